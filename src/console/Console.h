@@ -1,0 +1,45 @@
+// The console operations and screen pieces every screen is written with.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/ScreenModel.h"
+#include "platform/TerminalPort.h"
+
+namespace keldran {
+
+struct Console {
+    ScreenModel screen;
+    TerminalPort* port = nullptr;
+};
+
+// Acts on a pending pause or interrupt: a pause waits for the second Ctrl+S;
+// an interrupt empties the key queue, writes "*Break*" and throws Interrupted.
+// SIGTERM/SIGHUP throw Terminated.
+void keyCheckPoint(Console& console);
+
+void clearScreen(Console& console);
+void setColor(Console& console, int colour);           // 0..31, else failure 5
+void locate(Console& console, int row, int column);    // 1..24, 1..80, else failure 5
+int16_t cursorRow(Console& console);
+int16_t cursorColumn(Console& console);
+void writeText(Console& console, std::string_view text);
+void writeLine(Console& console, std::string_view text);
+void emptyLine(Console& console);  // a line end at the cursor
+void ringBell(Console& console);
+std::string pollKey(Console& console);  // empty when no key waits
+// Blocks until a key waits (or an event is pending); shows the screen first.
+void waitForKeyEvent(Console& console);
+void discardKeys(Console& console);
+
+// Screen pieces.
+void showBanner(Console& console);
+std::string askYesNo(Console& console);
+void waitAnyKey(Console& console);
+
+// The credit line of the banner's fourth row.
+extern const char* const kCreditText;
+
+}  // namespace keldran

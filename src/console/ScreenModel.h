@@ -1,0 +1,89 @@
+// The 25 x 80 text screen as the program sees it: cells of (byte, colour), the
+// text area of rows 1 to 24, the cursor with its pending state, line ends and
+// the control bytes. Pure: no terminal, no I/O. Renderers read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace keldran {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kTextRows = 24;  // rows 1..24 are written, cleared and scrolled; row 25 never
+
+// How a cell's byte is to be read: alone, or as one half of a double-byte character.
+enum class CellPart : uint8_t { single, lead, trail };
+
+struct Cell {
+    uint8_t byte = ' ';
+    uint8_t colour = 7;
+    CellPart part = CellPart::single;
+    bool operator==(const Cell&) const = default;
+};
+
+// Told about everything that is written, in order; the plain-text stream of a
+// non-terminal output is built from these events.
+class ScreenListener {
+public:
+    virtual ~ScreenListener() = default;
+    virtual void onCells(const Cell* cells, int count) = 0;  // one character: 1 or 2 cells
+    virtual void onLineEnd() = 0;
+    virtual void onCursorJump() = 0;  // locate, clear, home: the text flow is broken
+    virtual void onBell() = 0;
+};
+
+bool isLeadByte(uint8_t b);
+bool isTrailByte(uint8_t b);
+
+class ScreenModel {
+public:
+    ScreenModel();
+
+    const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+    int row() const { return row_; }
+    int column() const { return column_; }  // 81 never: pending is kept apart
+    bool pending() const { return pending_; }
+    int colour() const { return colour_; }
+    uint64_t scrollCount() const { return scrolls_; }
+    uint64_t bellCount() const { return bells_; }
+    uint64_t changeCount() const { return changes_; }
+
+    // Where the next character goes, as the program reads the cursor.
+    int nextRow() const;
+    int nextColumn() const;
+
+    void setListener(ScreenListener* listener) { listener_ = listener; }
+
+    // Callers check the ranges (colour 0..31, row 1..24, column 1..80).
+    void setColour(int colour) { colour_ = static_cast<uint8_t>(colour); }
+    void moveTo(int row, int column);
+    void clearTextArea();
+    void writeText(std::string_view text);
+    void lineEnd();
+    void bell();
+
+    // Text of a row as bytes (for tests and the plain report); trailing blanks kept.
+    std::string_view rowBytes(int row, std::array<char, kScreenColumns>& buffer) const;
+
+private:
+    void putCells(const uint8_t* bytes, int count);
+    void breakPairAt(int row, int column);
+    void writeControl(uint8_t b);
+    void tab();
+    void scrollTextArea();
+    void touch() { ++changes_; }
+
+    std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+    int row_ = 1;
+    int column_ = 1;
+    bool pending_ = false;
+    uint8_t colour_ = 7;
+    uint64_t scrolls_ = 0;
+    uint64_t bells_ = 0;
+    uint64_t changes_ = 0;
+    ScreenListener* listener_ = nullptr;
+};
+
+}  // namespace keldran

@@ -1,0 +1,19 @@
+// A typed path cut into drive, directory, name and extension.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace keldran {
+
+struct PathParts {
+    std::string drive;      // empty, or ending in ":"
+    std::string directory;  // empty, or ending in "\" (or "/")
+    std::string name;       // at most 8 bytes
+    std::string extension;  // without the "."
+    bool operator==(const PathParts&) const = default;
+};
+
+PathParts splitPath(std::string_view path);
+
+}  // namespace keldran

@@ -1,0 +1,134 @@
+#include "platform/HostFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/SysCalls.h"
+
+namespace keldran {
+
+int openForReading(const std::string& hostPath, int& fd) {
+    fd = -1;
+    int f;
+    do {
+        f = sysCalls().open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+    } while (f < 0 && errno == EINTR);
+    if (f < 0) return errno;
+    struct stat info;
+    if (sysCalls().fstat(f, &info) != 0) {
+        int err = errno;
+        sysCalls().close(f);
+        return err;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        sysCalls().close(f);
+        return S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+    }
+    int flags = fcntl(f, F_GETFL);
+    if (flags >= 0) fcntl(f, F_SETFL, flags & ~O_NONBLOCK);
+    fd = f;
+    return 0;
+}
+
+int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got) {
+    got = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (got < count) {
+        ssize_t n = sysCalls().pread(fd, out + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int createOutput(const std::string& hostPath, int& fd) {
+    fd = -1;
+    int f;
+    do {
+        f = sysCalls().open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                            0666);
+    } while (f < 0 && errno == EINTR);
+    if (f < 0) return errno;
+    fd = f;
+    return 0;
+}
+
+int writeAll(int fd, const void* data, size_t count) {
+    const auto* p = static_cast<const char*>(data);
+    while (count > 0) {
+        ssize_t n = sysCalls().write(fd, p, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int closeFile(int fd) {
+    if (fd < 0) return 0;
+    // After close, EINTR leaves the descriptor closed on Linux: never retry.
+    if (sysCalls().close(fd) != 0 && errno != EINTR) return errno;
+    return 0;
+}
+
+int failureNumberFor(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return 61;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+        case ETXTBSY:
+            return 70;
+        case ENOENT:
+        case ENOTDIR:
+            return 76;
+        case EMFILE:
+        case ENFILE:
+            return 67;
+        case EIO:
+            return 72;
+        default:
+            return 75;
+    }
+}
+
+std::string hostErrorText(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return "disk full";
+        case EFBIG:
+            return "file too large";
+        case EROFS:
+            return "read-only file system";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case ENOENT:
+            return "no such file or directory";
+        case ENOTDIR:
+            return "not a directory";
+        case EISDIR:
+            return "is a directory";
+        case ENXIO:
+            return "not a regular file";
+        default:
+            return std::strerror(err);
+    }
+}
+
+}  // namespace keldran

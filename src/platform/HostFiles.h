@@ -1,0 +1,33 @@
+// Whole-file operations of the program on the host: open for reading (never
+// creating), positioned reads with zero fill left to the caller, create or
+// replace an output file, write everything, close. Each returns 0 or an errno.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace keldran {
+
+// Opens an existing regular file read-only. A directory gives EISDIR; a FIFO,
+// device or socket gives ENXIO (and never blocks the open).
+int openForReading(const std::string& hostPath, int& fd);
+
+// Reads up to count bytes at offset; got is less than count only at the end.
+int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got);
+
+// Creates the file, or empties it when it exists.
+int createOutput(const std::string& hostPath, int& fd);
+
+// Writes every byte; a write that stores fewer bytes than asked is ENOSPC.
+int writeAll(int fd, const void* data, size_t count);
+
+int closeFile(int fd);
+
+// The failure number of the message table that fits a host error.
+int failureNumberFor(int err);
+
+// A short English reason for a host error, for messages outside the dialogue.
+std::string hostErrorText(int err);
+
+}  // namespace keldran

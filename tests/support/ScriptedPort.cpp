@@ -1,0 +1,54 @@
+#include "support/ScriptedPort.h"
+
+namespace keldran::test {
+
+ScriptedPort::ScriptedPort(std::vector<std::string> keys) {
+    for (auto& k : keys) type(k);
+}
+
+void ScriptedPort::type(const std::string& key) {
+    if (key == "\x03") {
+        events |= kInterruptPending;
+    } else if (key == "\x13") {
+        if (events & kPauseRequested)
+            events &= ~kPauseRequested;
+        else
+            events |= kPauseRequested;
+    } else {
+        queue_.push_back(key);
+    }
+}
+
+void ScriptedPort::typeText(const std::string& text) {
+    for (char ch : text) type(std::string(1, ch));
+}
+
+bool ScriptedPort::takeKey(std::string& key) {
+    if (queue_.empty()) return false;
+    key = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+void ScriptedPort::waitForInput() {
+    ++waits;
+    if (queue_.empty() && events == 0) events |= kInterruptPending;  // the script has ended
+}
+
+void ScriptedPort::waitWhilePaused() {
+    ++pausesWaited;
+    if (onPaused)
+        onPaused(*this);
+    else
+        type("\x13");
+    if ((events & kPauseRequested) && !(events & (kInterruptPending | kTerminateRequest)))
+        events |= kInterruptPending;  // a test that never resumes must not hang
+}
+
+void ScriptedPort::screenChanged(const ScreenModel& screen) {
+    if (onScreenChanged) onScreenChanged(*this, screen);
+}
+
+void ScriptedPort::present(const ScreenModel&) {}
+
+}  // namespace keldran::test

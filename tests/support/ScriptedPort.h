@@ -1,0 +1,47 @@
+// A port for whole-run tests: keys come from a script, the screen model is
+// read by the test. When the script runs out the port acts as piped input at
+// its end does: the interrupt key.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/TerminalPort.h"
+
+namespace keldran::test {
+
+class ScriptedPort : public TerminalPort {
+public:
+    // Each element is one key as pollKey returns it. "\x03" and "\x13" are
+    // taken out as they arrive, as the real key watch does.
+    explicit ScriptedPort(std::vector<std::string> keys = {});
+
+    void type(const std::string& key);     // arrives now
+    void typeText(const std::string& text);  // one key per byte
+
+    bool takeKey(std::string& key) override;
+    void discardKeys() override { queue_.clear(); }
+    void waitForInput() override;
+    void waitWhilePaused() override;
+    void screenChanged(const ScreenModel& screen) override;
+    void present(const ScreenModel& screen) override;
+    bool interactive() const override { return interactive_; }
+    void pauseBriefly() override { ++briefPauses; }
+
+    // Called after every screen change, so a test can type while the program runs.
+    std::function<void(ScriptedPort&, const ScreenModel&)> onScreenChanged;
+    // Called when the program waits in a pause; by default the pause key comes again.
+    std::function<void(ScriptedPort&)> onPaused;
+
+    bool interactive_ = false;
+    int waits = 0;
+    int pausesWaited = 0;
+    int briefPauses = 0;
+
+private:
+    std::deque<std::string> queue_;
+};
+
+}  // namespace keldran::test

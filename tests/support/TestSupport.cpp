@@ -1,0 +1,76 @@
+#include "support/TestSupport.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace keldran::test {
+
+std::string rowText(const ScreenModel& screen, int row) {
+    std::string s;
+    for (int c = 1; c <= kScreenColumns; ++c) s += static_cast<char>(screen.cell(row, c).byte);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string rowColours(const ScreenModel& screen, int row) {
+    std::string s;
+    for (int c = 1; c <= kScreenColumns; ++c) {
+        int colour = screen.cell(row, c).colour;
+        s += colour < 10 ? static_cast<char>('0' + colour) : static_cast<char>('a' + colour - 10);
+    }
+    return s;
+}
+
+std::string screenText(const ScreenModel& screen) {
+    std::string s;
+    for (int r = 1; r <= kScreenRows; ++r) {
+        if (r > 1) s += '\n';
+        s += rowText(screen, r);
+    }
+    return s;
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "keldran-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int runCommand(const std::string& command, std::string* output) {
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    int status = pclose(p);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace keldran::test
