@@ -1,0 +1,170 @@
+#include "console/ScreenModel.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace keldran {
+namespace {
+
+using test::rowText;
+
+TEST(ScreenModel, EightyColumnsThenLineEndAdvancesOneRow) {
+    ScreenModel s;
+    s.writeText(std::string(80, 'x'));
+    EXPECT_TRUE(s.pending());
+    EXPECT_EQ(s.row(), 1);
+    EXPECT_EQ(s.nextRow(), 2);
+    EXPECT_EQ(s.nextColumn(), 1);
+    s.lineEnd();
+    s.writeText("next");
+    EXPECT_EQ(rowText(s, 2), "next");
+}
+
+TEST(ScreenModel, LongTextContinuesOnNextRowWithoutWordWrap) {
+    ScreenModel s;
+    s.moveTo(1, 78);
+    s.writeText("abcde");
+    EXPECT_EQ(rowText(s, 1).substr(77), "abc");
+    EXPECT_EQ(rowText(s, 2), "de");
+    EXPECT_EQ(s.column(), 3);
+}
+
+TEST(ScreenModel, LineEndOnRow24ScrollsTextAreaOnly) {
+    ScreenModel s;
+    s.writeText("first");
+    s.moveTo(24, 1);
+    s.writeText("last");
+    s.lineEnd();
+    EXPECT_EQ(s.scrollCount(), 1u);
+    EXPECT_EQ(rowText(s, 23), "last");
+    EXPECT_EQ(rowText(s, 24), "");
+    EXPECT_EQ(rowText(s, 25), "");
+    EXPECT_EQ(s.row(), 24);
+    EXPECT_EQ(rowText(s, 1), "");  // "first" scrolled away
+}
+
+TEST(ScreenModel, PendingOnRow24ReportsRow24) {
+    ScreenModel s;
+    s.moveTo(24, 1);
+    s.writeText(std::string(80, 'y'));
+    EXPECT_EQ(s.nextRow(), 24);
+    EXPECT_EQ(s.nextColumn(), 1);
+    s.writeText("z");  // the pending line end scrolls first
+    EXPECT_EQ(rowText(s, 23), std::string(80, 'y'));
+    EXPECT_EQ(rowText(s, 24), "z");
+}
+
+TEST(ScreenModel, ControlBytes) {
+    struct Case {
+        const char* name;
+        int startColumn;
+        std::string text;
+        int row, column;
+        bool pending;
+    };
+    const Case cases[] = {
+        {"tab from column 1", 1, "\t", 3, 9, false},
+        {"tab from a stop moves a whole stop", 9, "\t", 3, 17, false},
+        {"tab from 74 passes column 80", 74, "\t", 3, 80, true},
+        {"line feed", 5, "\n", 4, 1, false},
+        {"carriage return", 5, "\r", 4, 1, false},
+        {"home", 5, "\x0b", 1, 1, false},
+        {"right", 5, "\x1c", 3, 6, false},
+        {"right at row end wraps", 80, "\x1c", 4, 1, false},
+        {"left at row start goes up", 1, "\x1d", 2, 80, false},
+        {"up", 5, "\x1e", 2, 5, false},
+        {"down", 5, "\x1f", 4, 5, false},
+    };
+    for (const Case& c : cases) {
+        ScreenModel s;
+        s.moveTo(3, c.startColumn);
+        s.writeText(c.text);
+        EXPECT_EQ(s.row(), c.row) << c.name;
+        EXPECT_EQ(s.column(), c.column) << c.name;
+        EXPECT_EQ(s.pending(), c.pending) << c.name;
+    }
+}
+
+TEST(ScreenModel, CursorMovesNeverLeaveTheTextArea) {
+    ScreenModel s;
+    s.writeText("\x1d\x1e");
+    EXPECT_EQ(s.row(), 1);
+    EXPECT_EQ(s.column(), 1);
+    s.moveTo(24, 80);
+    s.writeText("\x1c\x1f");
+    EXPECT_EQ(s.row(), 24);
+    EXPECT_EQ(s.column(), 80);
+    EXPECT_EQ(s.scrollCount(), 0u);
+}
+
+TEST(ScreenModel, BellClearAndGlyphBytes) {
+    ScreenModel s;
+    s.writeText("ab\x07");
+    EXPECT_EQ(s.bellCount(), 1u);
+    EXPECT_EQ(rowText(s, 1), "ab");
+    s.writeText("\x0c");
+    EXPECT_EQ(rowText(s, 1), "");
+    EXPECT_EQ(s.row(), 1);
+    s.writeText(std::string("\x00\x1b\x08\x7f", 4));
+    EXPECT_EQ(s.cell(1, 1).byte, 0x00);
+    EXPECT_EQ(s.cell(1, 2).byte, 0x1b);
+    EXPECT_EQ(s.cell(1, 3).byte, 0x08);
+    EXPECT_EQ(s.cell(1, 4).byte, 0x7f);
+    EXPECT_EQ(s.column(), 5);
+}
+
+TEST(ScreenModel, DoubleByteCharactersFillTwoCells) {
+    ScreenModel s;
+    s.writeText("\x93\xfa" "A");  // a kanji, then A
+    EXPECT_EQ(s.cell(1, 1).part, CellPart::lead);
+    EXPECT_EQ(s.cell(1, 2).part, CellPart::trail);
+    EXPECT_EQ(s.cell(1, 2).byte, 0xfa);
+    EXPECT_EQ(s.cell(1, 3).byte, 'A');
+    // A trail byte of 0x5C belongs to the character, not a path separator.
+    s.writeText("\x95\x5c");
+    EXPECT_EQ(s.cell(1, 5).part, CellPart::trail);
+}
+
+TEST(ScreenModel, DoubleByteAtColumn80StartsTheNextRow) {
+    ScreenModel s;
+    s.moveTo(1, 80);
+    s.writeText("\x82\xa0");
+    EXPECT_EQ(s.cell(2, 1).part, CellPart::lead);
+    EXPECT_EQ(s.cell(1, 80).byte, ' ');
+}
+
+TEST(ScreenModel, LeadByteWithoutTrailIsOneCell) {
+    ScreenModel s;
+    s.writeText("\x82");
+    s.writeText("\x82\x0d");
+    EXPECT_EQ(s.cell(1, 1).part, CellPart::single);
+    EXPECT_EQ(s.cell(1, 2).part, CellPart::single);
+    EXPECT_EQ(s.row(), 2);  // the 0x0D still acts
+}
+
+TEST(ScreenModel, OverwritingHalfACharacterBlanksTheOtherHalf) {
+    ScreenModel s;
+    s.writeText("\x93\xfa\x93\xfa");
+    s.moveTo(1, 2);
+    s.writeText("x");
+    EXPECT_EQ(s.cell(1, 1).byte, ' ');
+    EXPECT_EQ(s.cell(1, 1).part, CellPart::single);
+    EXPECT_EQ(s.cell(1, 2).byte, 'x');
+    EXPECT_EQ(s.cell(1, 3).part, CellPart::lead);
+}
+
+TEST(ScreenModel, CellsTakeTheCurrentColour) {
+    ScreenModel s;
+    s.setColour(4);
+    s.writeText("r");
+    s.setColour(27);
+    s.writeText("b");
+    EXPECT_EQ(s.cell(1, 1).colour, 4);
+    EXPECT_EQ(s.cell(1, 2).colour, 27);
+    s.clearTextArea();
+    EXPECT_EQ(s.colour(), 27);  // clearing keeps the colour number
+}
+
+}  // namespace
+}  // namespace keldran
