@@ -32,3 +32,16 @@ bench:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+
+# Each fuzz target runs FUZZ_SECONDS (default 8); make fuzz FUZZ_SECONDS=600 for a long run.
+FUZZ_SECONDS ?= 8
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDRAN_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	set -e; for src in fuzz/*.cpp; do \
+	  name=$$(basename $$src .cpp); corpus=fuzz/corpus/$${name#fuzz_}; \
+	  mkdir -p fuzz-out/$$name; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  build-fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=fuzz-out/$$name/ fuzz-out/$$name $$corpus 2>&1 | tail -n 12; \
+	done

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 namespace keldran {
@@ -22,10 +21,17 @@ struct Terminated {
     int signalNumber;
 };
 
-// The step's source position, folded into the eight hexadecimal digits of the report.
-uint32_t codeLocation(const std::source_location& where);
+// Where a failure was raised in our source (the builtins work on both compilers
+// we build with, which std::source_location does not).
+struct CodeSite {
+    const char* file = __builtin_FILE();
+    int line = __builtin_LINE();
+};
+
+// The site folded into the eight hexadecimal digits of the report.
+uint32_t codeLocation(const CodeSite& where);
 
 [[noreturn]] void raiseFailure(int number, std::string detail = {},
-                               std::source_location where = std::source_location::current());
+                               CodeSite where = CodeSite{__builtin_FILE(), __builtin_LINE()});
 
 }  // namespace keldran
