@@ -57,12 +57,17 @@ int16_t cursorColumn(Console& console) {
 
 void writeText(Console& console, std::string_view text) {
     keyCheckPoint(console);
+    if (console.tap) console.tap->onText(text);
     console.screen.writeText(text);
     console.port->screenChanged(console.screen);
 }
 
 void writeLine(Console& console, std::string_view text) {
     keyCheckPoint(console);
+    if (console.tap) {
+        console.tap->onText(text);
+        console.tap->onLineEnd();
+    }
     console.screen.writeText(text);
     console.screen.lineEnd();
     console.port->screenChanged(console.screen);

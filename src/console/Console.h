@@ -10,9 +10,19 @@
 
 namespace keldran {
 
+// Sees the texts exactly as the program writes them, before the screen model
+// acts on their control bytes (the batch mode's report is made from these).
+class ConsoleTap {
+public:
+    virtual ~ConsoleTap() = default;
+    virtual void onText(std::string_view text) = 0;
+    virtual void onLineEnd() = 0;
+};
+
 struct Console {
     ScreenModel screen;
     TerminalPort* port = nullptr;
+    ConsoleTap* tap = nullptr;
 };
 
 // Acts on a pending pause or interrupt: a pause waits for the second Ctrl+S;
