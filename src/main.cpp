@@ -1,9 +1,11 @@
 #include <csignal>
 
+#include "batch/BatchMode.h"
 #include "flow/RunState.h"
 #include "platform/RealTerminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return keldran::runBatch(argc, argv);
     int status;
     {
         auto port = keldran::openTerminal();
