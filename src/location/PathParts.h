@@ -14,6 +14,8 @@ struct PathParts {
     bool operator==(const PathParts&) const = default;
 };
 
+// Cuts by bytes alone: ":" for the drive, the last "\" or "/" for the
+// directory, the last "." after it for the extension; the name keeps 8 bytes.
 PathParts splitPath(std::string_view path);
 
 }  // namespace keldran
