@@ -1,0 +1,28 @@
+// The signals that reach the terminal program. Handlers only set flags and
+// write one byte to a wake pipe; the key watch's thread does the rest.
+#pragma once
+
+#include <atomic>
+
+namespace keldran {
+
+// The bytes a handler writes to the wake pipe.
+inline constexpr char kWakeInterrupt = 'I';  // SIGINT: flag already set
+inline constexpr char kWakeTerminate = 'T';  // SIGTERM, SIGHUP: flag already set
+inline constexpr char kWakeResize = 'W';     // SIGWINCH
+inline constexpr char kWakeContinue = 'C';   // SIGCONT
+inline constexpr char kWakeQuit = 'Q';       // the port is closing
+
+struct SignalSinks {
+    std::atomic<unsigned>* events;
+    std::atomic<int>* terminateSignal;
+    int wakeFd;  // non-blocking write end of the wake pipe
+};
+
+// Installs the handlers (and ignores SIGPIPE: a closed output is noticed on
+// write). Fatal signals run the emergency restore and die of the default action.
+void installSignalHandlers(const SignalSinks& sinks);
+// Puts back the dispositions installSignalHandlers found.
+void removeSignalHandlers();
+
+}  // namespace keldran
