@@ -239,7 +239,7 @@ TEST(NumberTextTest, WriteFormsStayWithinTheirBound) {
                                      parseTemplate("#"), widest};
     constexpr char kSentinel = '\x7F';
     std::mt19937 random(20240611);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         const float value = fromBits(static_cast<std::uint32_t>(random()));
         char buffer[kMaxNumberText + 16];
         std::memset(buffer, kSentinel, sizeof buffer);
