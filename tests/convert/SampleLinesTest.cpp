@@ -1,0 +1,67 @@
+#include "convert/SampleLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace keldran {
+namespace {
+
+std::string commaLine(const SamplePoint& p) {
+    char buffer[kMaxSampleLineBytes];
+    return std::string(buffer, writeCommaLine(buffer, p));
+}
+std::string tabLine(const SamplePoint& p) {
+    char buffer[kMaxSampleLineBytes];
+    return std::string(buffer, writeTabLine(buffer, p));
+}
+std::string echo(const SamplePoint& p, int16_t layout) {
+    char buffer[kMaxSampleLineBytes];
+    return std::string(buffer, writeEchoText(buffer, p, layout));
+}
+
+struct LineCase {
+    int16_t n, samplingTime, count0, count1;
+    float resolution;
+    const char* comma;
+    const char* tab;
+};
+
+TEST(SampleLines, FileLinesOfBothLayouts) {
+    const LineCase cases[] = {
+        {3, 5, 3601, 1234, 0.002f, "     1.0, 288.08,     2.468\r\n", "288.08\t2.468\r\n"},
+        {1, 5, 3413, 0, 0.002f, "     0.0, 273.04,     0.000\r\n", "273.04\t0\r\n"},
+        {2, 1, 1, 1, 0.002f, "     0.1,   0.08,     0.002\r\n", ".08\t.002\r\n"},
+        {4, 1, -100, -1234, 0.1f, "     0.3,  -8.00,  -123.400\r\n", "-8\t-123.4\r\n"},
+        // Limits: the temperature overflows its template by one position.
+        {2, 1, -32768, -32768, 0.1f, "     0.1,%-2621.44, -3276.800\r\n", "-2621.44\t-3276.8\r\n"},
+        {2, 1, 32767, 32767, 0.002f, "     0.1,2621.36,    65.534\r\n", "2621.36\t65.534\r\n"},
+        // Zero from a negative count times Resolution 0 carries no minus sign.
+        {1, -1, 0, -7, 0.0f, "     0.0,   0.00,     0.000\r\n", "0\t0\r\n"},
+        // From sample 307 on, SamplingTime 32767 needs seven digits.
+        {306, 32767, 0, 0, 0.1f, "999393.5,   0.00,     0.000\r\n", "0\t0\r\n"},
+        {307, 32767, 0, 0, 0.1f, "%1002670.2,   0.00,     0.000\r\n", "0\t0\r\n"},
+        // The widest time: nine digits and a minus sign, four positions over.
+        {32767, -32768, 0, 0, 0.1f, "%-107367632.0,   0.00,     0.000\r\n", "0\t0\r\n"},
+    };
+    for (const LineCase& c : cases) {
+        SamplePoint p = scaleSample(c.n, c.count0, c.count1, {c.samplingTime, c.resolution});
+        EXPECT_EQ(commaLine(p), c.comma) << "sample " << c.n;
+        EXPECT_EQ(tabLine(p), c.tab) << "sample " << c.n;
+    }
+}
+
+TEST(SampleLines, EchoOfBothLayouts) {
+    SamplePoint p = scaleSample(3, 3601, 1234, {5, 0.002f});
+    EXPECT_EQ(echo(p, kCommaLayout), "Nr.= 3      1.0  sec   288.08  K       2.468 um");
+    EXPECT_EQ(echo(p, kTabLayout), "     1.0  sec   288.08  K       2.468 um");
+
+    // The echo templates are wider, so -2621.44 fits; the time still overflows.
+    p = scaleSample(307, -32768, -32768, {32767, 0.1f});
+    EXPECT_EQ(echo(p, kCommaLayout), "Nr.= 307 %1002670.2  sec -2621.44  K   -3276.800 um");
+    p = scaleSample(32767, 0, 0, {1, 0.1f});
+    EXPECT_EQ(echo(p, kTabLayout), "  3276.6  sec     0.00  K       0.000 um");
+}
+
+}  // namespace
+}  // namespace keldran
