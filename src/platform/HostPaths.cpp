@@ -1,15 +1,97 @@
 #include "platform/HostPaths.h"
 
+#include <dirent.h>
+
+#include "console/ScreenModel.h"
 #include "platform/CodePage.h"
+#include "platform/SysCalls.h"
 
 namespace keldran {
 
-// First form: separators only. Case-insensitive resolution comes with the listing.
+namespace {
+
+bool isSeparator(char ch) { return ch == '\\' || ch == '/'; }
+
+// Width of the code-page character at i: 2 for a lead byte with its trail.
+size_t charWidth(std::string_view s, size_t i) {
+    auto b = static_cast<uint8_t>(s[i]);
+    if (isLeadByte(b) && i + 1 < s.size() && isTrailByte(static_cast<uint8_t>(s[i + 1]))) return 2;
+    return 1;
+}
+
+// The entry of `directory` (empty, or ending in "/") named `name` in any
+// case; nullopt when there is none or the directory cannot be read.
+std::optional<std::string> existingEntry(const std::string& directory, const std::string& name) {
+    const SysCalls& sys = sysCalls();
+    struct stat info;
+    if (sys.stat((directory + name).c_str(), &info) == 0) return name;
+    DIR* dir = sys.opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> best;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view candidate = entry->d_name;
+        if (candidate == name) {
+            best = name;
+            break;
+        }
+        // Of several spellings, the first in byte order, so a run is repeatable.
+        if (sameNameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
+    }
+    closedir(dir);
+    return best;
+}
+
+}  // namespace
+
+bool namesDrive(std::string_view programName) {
+    for (size_t i = 0; i < programName.size(); i += charWidth(programName, i)) {
+        if (isSeparator(programName[i])) return false;
+        if (programName[i] == ':') return true;
+    }
+    return false;
+}
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
+    return true;
+}
+
+size_t lastSeparator(std::string_view programName) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < programName.size(); i += charWidth(programName, i))
+        if (isSeparator(programName[i])) last = i;
+    return last;
+}
+
 std::optional<std::string> hostPathFor(std::string_view programName) {
-    if (programName.size() >= 2 && programName[1] == ':') return std::nullopt;
-    std::string path = cp932ToUtf8(programName, "?");
-    for (char& ch : path)
-        if (ch == '\\') ch = '/';
+    if (namesDrive(programName)) return std::nullopt;
+    std::string path;
+    std::string component;
+    bool resolving = true;
+    auto addComponent = [&] {
+        if (component.empty()) return;
+        std::string name = cp932ToUtf8(component, "?");
+        component.clear();
+        if (resolving && name != "." && name != "..") {
+            std::optional<std::string> found = existingEntry(path, name);
+            if (found) name = *found;
+            else resolving = false;
+        }
+        path += name;
+    };
+    for (size_t i = 0; i < programName.size();) {
+        size_t width = charWidth(programName, i);
+        if (width == 1 && isSeparator(programName[i])) {
+            addComponent();
+            path += '/';
+        } else {
+            component.append(programName.substr(i, width));
+        }
+        i += width;
+    }
+    addComponent();
     return path;
 }
 

@@ -1,0 +1,133 @@
+#include "platform/HostDirectory.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/CodePage.h"
+#include "platform/HostPaths.h"
+#include "platform/SysCalls.h"
+
+namespace keldran {
+
+namespace {
+
+// Wildcard match of one name part; both are host (UTF-8) texts.
+bool matchesWildcard(std::string_view mask, std::string_view name) {
+    size_t m = 0, n = 0;
+    size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            resume = n;
+        } else if (m < mask.size() && (mask[m] == '?' || foldAsciiCase(mask[m]) == foldAsciiCase(name[n]))) {
+            ++m;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+// Splits at the last "."; no "." means no extension.
+std::pair<std::string_view, std::string_view> nameAndExtension(std::string_view name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return {name, {}};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+bool isDirectoryEntry(const dirent& entry, const std::string& fullPath) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat info;
+    return sysCalls().stat(fullPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+struct HostEntry {
+    std::string name;
+    bool isDirectory;
+};
+
+int readMatching(const std::string& directory, std::string_view mask, std::vector<HostEntry>& found) {
+    auto [maskName, maskExtension] = nameAndExtension(mask);
+    DIR* dir = sysCalls().opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return errno;
+    std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        dirent* entry = readdir(dir);
+        if (!entry) {
+            err = errno;
+            break;
+        }
+        std::string_view name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        auto [base, extension] = nameAndExtension(name);
+        if (!matchesWildcard(maskName, base) || !matchesWildcard(maskExtension, extension)) continue;
+        found.push_back({std::string(name), isDirectoryEntry(*entry, prefix + std::string(name))});
+    }
+    closedir(dir);
+    return err;
+}
+
+}  // namespace
+
+int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    if (namesDrive(pattern)) return ENODEV;
+    size_t cut = lastSeparator(pattern);
+    std::string_view directoryPart = cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
+    std::string_view maskPart = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
+    std::optional<std::string> directory = hostPathFor(directoryPart);
+    if (!directory) return ENODEV;
+    std::vector<HostEntry> found;
+    int err = readMatching(*directory, cp932ToUtf8(maskPart, "?"), found);
+    if (err) return err;
+    std::sort(found.begin(), found.end(), [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    for (const HostEntry& e : found) {
+        auto [base, extension] = nameAndExtension(e.name);
+        entries.push_back({utf8ToCp932(base), utf8ToCp932(extension), e.isDirectory});
+    }
+    return 0;
+}
+
+int currentDirectory(std::string& text) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (sysCalls().getcwd(buffer.data(), buffer.size())) break;
+        if (errno != ERANGE) return errno;
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    text = utf8ToCp932(buffer);
+    return 0;
+}
+
+int freeSpace(std::string_view directory, uint64_t& bytes) {
+    std::optional<std::string> host = hostPathFor(directory);
+    if (!host) return ENODEV;
+    struct statvfs info;
+    if (sysCalls().statvfs(host->empty() ? "." : host->c_str(), &info) != 0) return errno;
+    uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
+    bytes = static_cast<uint64_t>(info.f_bavail) * unit;
+    return 0;
+}
+
+std::optional<std::string> environmentValue(std::string_view name) {
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text = *entry;
+        if (text.size() > name.size() && text.substr(0, name.size()) == name && text[name.size()] == '=')
+            return utf8ToCp932(text.substr(name.size() + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace keldran

@@ -1,0 +1,246 @@
+#include "platform/HostPaths.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "platform/HostDirectory.h"
+#include "platform/SysCalls.h"
+#include "support/TestSupport.h"
+
+namespace keldran {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+namespace fs = std::filesystem;
+
+class CwdGuard {
+public:
+    explicit CwdGuard(const fs::path& to) : old_(fs::current_path()) { fs::current_path(to); }
+    ~CwdGuard() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+class SysCallsGuard {
+public:
+    ~SysCallsGuard() { sysCalls() = realSysCalls(); }
+};
+
+// 表 (95 5C) and ソ (83 5C) end in the byte of "\".
+const std::string kHyou = "\x95\x5C";
+const std::string kHyouUtf8 = "\xE8\xA1\xA8";
+const std::string kSo = "\x83\x5C";
+const std::string kSoUtf8 = "\xE3\x82\xBD";
+
+TEST(HostPathFor, ResolvesEachComponentInAnyCaseExactFirst) {
+    TempDir dir;
+    fs::create_directories(dir / "Data" / "sub");
+    writeFile(dir / "Data" / "sub" / "sample.dm", "");
+    writeFile(dir / "Data" / "sub" / "Twin.0", "");
+    writeFile(dir / "Data" / "sub" / "TWIN.0", "");
+    writeFile(dir / "Data" / "sub" / "twin.0", "");
+    std::string root = dir.str();
+    struct Case {
+        std::string name;
+        std::string host;
+    };
+    const Case cases[] = {
+        {root + "\\DATA\\SUB\\SAMPLE.DM", root + "/Data/sub/sample.dm"},
+        {root + "/data/Sub/Sample.Dm", root + "/Data/sub/sample.dm"},
+        {root + "\\Data\\sub\\twin.0", root + "/Data/sub/twin.0"},  // exact
+        {root + "\\Data\\sub\\Twin.0", root + "/Data/sub/Twin.0"},  // exact
+        {root + "\\Data\\sub\\tWIN.0", root + "/Data/sub/TWIN.0"},  // first in byte order
+        // Missing parts are built as given, with "/" for "\".
+        {root + "\\DATA\\SUB\\SAMPLE.TMA", root + "/Data/sub/SAMPLE.TMA"},
+        {root + "\\NONE\\Data\\X", root + "/NONE/Data/X"},
+        {root + "\\DATA\\", root + "/Data/"},
+        {root + "\\DATA\\..\\data\\.\\SUB", root + "/Data/../Data/./sub"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hostPathFor(c.name), c.host) << c.name;
+}
+
+TEST(HostPathFor, ResolvesRelativeNamesFromTheCurrentDirectory) {
+    TempDir dir;
+    fs::create_directories(dir / "data");
+    writeFile(dir / "data" / "SAMPLE.DM", "");
+    CwdGuard cwd(dir.path());
+    EXPECT_EQ(hostPathFor("DATA\\sample.dm"), "data/SAMPLE.DM");
+    EXPECT_EQ(hostPathFor("Sample.DM"), "Sample.DM");
+    EXPECT_EQ(hostPathFor(""), "");
+    EXPECT_EQ(hostPathFor("..\\"), "../");
+}
+
+TEST(HostPathFor, ANameWithADriveNamesNothing) {
+    for (const char* name : {"A:", "A:SAMPLE.DM", "A:\\DATA\\S.DM", "b:/x", "AB:", "AB:*.DM", "ABC:DEF\\X"})
+        EXPECT_EQ(hostPathFor(name), std::nullopt) << name;
+    // A ":" past the first component is an ordinary byte.
+    EXPECT_EQ(hostPathFor("/nonexistent-keldran/a:b"), "/nonexistent-keldran/a:b");
+}
+
+TEST(HostPathFor, DoubleByteNamesBecomeUtf8AndKeepTheirSecondByte) {
+    TempDir dir;
+    fs::create_directories(dir / kHyouUtf8);
+    writeFile(dir / kHyouUtf8 / (kSoUtf8 + ".DM"), "");
+    std::string root = dir.str();
+    EXPECT_EQ(hostPathFor(root + "\\" + kHyou + "\\" + kSo + ".dm"),
+              root + "/" + kHyouUtf8 + "/" + kSoUtf8 + ".DM");
+    // ア (83 41) and ヂ (83 61) differ only in a second byte that would fold as a letter.
+    writeFile(dir / "\xE3\x82\xA2", "");
+    EXPECT_EQ(hostPathFor(root + "/\x83\x61"), root + "/\xE3\x83\x82");
+    EXPECT_EQ(hostPathFor(root + "/\x83\x41"), root + "/\xE3\x82\xA2");
+    EXPECT_TRUE(sameNameIgnoringCase("Sample.dm", "SAMPLE.DM"));
+    EXPECT_FALSE(sameNameIgnoringCase("SAMPLE.DM", "SAMPLE.DN"));
+}
+
+TEST(LastSeparator, SkipsTheSecondByteOfADoubleByteCharacter) {
+    EXPECT_EQ(lastSeparator("A\\B/C"), 3u);
+    EXPECT_EQ(lastSeparator("\\" + kHyou), 0u);
+    EXPECT_EQ(lastSeparator(kHyou), std::string::npos);
+    EXPECT_EQ(lastSeparator(""), std::string::npos);
+}
+
+std::vector<std::string> cellsOf(const std::vector<DirectoryEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.name + "|" + e.extension + (e.isDirectory ? "|dir" : ""));
+    return out;
+}
+
+TEST(FindEntries, MatchesTheExtensionInAnyCaseHidesDotNamesAndSortsByName) {
+    TempDir dir;
+    for (const char* name : {"sample.dm", "SAMPLE.DM", "b.Dm", ".hidden.DM", "X.DMA", "DM", "notes.txt",
+                             "long name.tar.dm", "README"})
+        writeFile(dir / name, "");
+    fs::create_directories(dir / "X.DM");
+    fs::create_directories(dir / "other");
+    fs::create_symlink(dir / "other", dir / "link.dm");
+    std::vector<DirectoryEntry> entries;
+    ASSERT_EQ(findEntries(dir.str() + "\\*.DM", entries), 0);
+    EXPECT_EQ(cellsOf(entries), (std::vector<std::string>{"SAMPLE|DM", "X|DM|dir", "b|Dm", "link|dm|dir",
+                                                          "long name.tar|dm", "sample|dm"}));
+    ASSERT_EQ(findEntries(dir.str() + "/?.*", entries), 0);
+    EXPECT_EQ(cellsOf(entries), (std::vector<std::string>{"X|DM|dir", "X|DMA", "b|Dm"}));
+}
+
+TEST(FindEntries, ListsTheCurrentDirectoryForABarePattern) {
+    TempDir dir;
+    fs::create_directories(dir / "Data");
+    writeFile(dir / "Data" / "ONE.DM", "");
+    writeFile(dir / "TOP.DM", "");
+    CwdGuard cwd(dir.path());
+    std::vector<DirectoryEntry> entries;
+    ASSERT_EQ(findEntries("*.DM", entries), 0);
+    EXPECT_EQ(cellsOf(entries), std::vector<std::string>{"TOP|DM"});
+    ASSERT_EQ(findEntries("data\\*.DM", entries), 0);
+    EXPECT_EQ(cellsOf(entries), std::vector<std::string>{"ONE|DM"});
+}
+
+TEST(FindEntries, ReportsWhatCannotBeListed) {
+    TempDir dir;
+    writeFile(dir / "file", "");
+    std::vector<DirectoryEntry> entries;
+    EXPECT_EQ(findEntries(dir.str() + "/none/*.DM", entries), ENOENT);
+    EXPECT_EQ(findEntries(dir.str() + "/file/*.DM", entries), ENOTDIR);
+    EXPECT_EQ(findEntries("A:\\*.DM", entries), ENODEV);
+    EXPECT_EQ(findEntries("AB:*.DM", entries), ENODEV);
+    ASSERT_EQ(findEntries(dir.str() + "/*.DM", entries), 0);
+    EXPECT_TRUE(entries.empty());
+    SysCallsGuard restore;
+    sysCalls().opendir = [](const char*) -> DIR* {
+        errno = EACCES;
+        return nullptr;
+    };
+    EXPECT_EQ(findEntries(dir.str() + "/*.DM", entries), EACCES);
+}
+
+TEST(FindEntries, NamesWithoutACodePageFormAreShownWithAReplacement) {
+    TempDir dir;
+    writeFile(dir / ("\xF0\x9F\x98\x80" "data.DM"), "");  // an emoji: no CP932 form
+    writeFile(dir / (kHyouUtf8 + ".DM"), "");
+    writeFile(dir / "bad\xFF.DM", "");  // not even UTF-8
+    std::vector<DirectoryEntry> entries;
+    ASSERT_EQ(findEntries(dir.str() + "/*.DM", entries), 0);
+    EXPECT_EQ(cellsOf(entries), (std::vector<std::string>{"bad?|DM", kHyou + "|DM", "?data|DM"}));
+}
+
+TEST(CurrentDirectory, IsTheHostsAbsolutePathInTheCodePage) {
+    TempDir dir;
+    fs::create_directories(dir / kHyouUtf8);
+    CwdGuard cwd(dir / kHyouUtf8);
+    std::string text;
+    ASSERT_EQ(currentDirectory(text), 0);
+    EXPECT_EQ(text, fs::canonical(dir.path()).string() + "/" + kHyou);
+    SysCallsGuard restore;
+    sysCalls().getcwd = [](char*, size_t) -> char* {
+        errno = ENOENT;
+        return nullptr;
+    };
+    EXPECT_EQ(currentDirectory(text), ENOENT);
+}
+
+struct StatvfsProbe {
+    static inline std::string path;
+    static int call(const char* p, struct statvfs* info) {
+        path = p;
+        *info = {};
+        info->f_bsize = 8192;
+        info->f_frsize = 4096;
+        info->f_bavail = 1000000;  // the user's share
+        info->f_bfree = 2000000;   // root's reserve included: not counted
+        return 0;
+    }
+};
+
+TEST(FreeSpace, IsTheUsersShareInFullForTheResolvedDirectory) {
+    TempDir dir;
+    fs::create_directories(dir / "Data");
+    SysCallsGuard restore;
+    sysCalls().statvfs = StatvfsProbe::call;
+    uint64_t bytes = 0;
+    ASSERT_EQ(freeSpace(dir.str() + "\\DATA\\", bytes), 0);
+    EXPECT_EQ(bytes, 4096000000u);  // past 2147483647: no wrap
+    EXPECT_EQ(StatvfsProbe::path, dir.str() + "/Data/");
+    ASSERT_EQ(freeSpace("", bytes), 0);
+    EXPECT_EQ(StatvfsProbe::path, ".");
+    EXPECT_EQ(freeSpace("A:", bytes), ENODEV);
+    sysCalls() = realSysCalls();
+    EXPECT_EQ(freeSpace(dir.str() + "/none/", bytes), ENOENT);
+}
+
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : name_(name) {
+        if (const char* v = getenv(name)) old_ = v;
+    }
+    ~EnvGuard() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(EnvironmentValue, TakesTheEntryOfExactlyThatName) {
+    EnvGuard vel("VEL"), velx("VELX"), lower("vel");
+    unsetenv("VEL");
+    setenv("VELX", "/wrong/", 1);
+    setenv("vel", "/wrong/", 1);
+    EXPECT_EQ(environmentValue("VEL"), std::nullopt);
+    setenv("VEL", "/home/lab/data/", 1);
+    EXPECT_EQ(environmentValue("VEL"), "/home/lab/data/");
+    setenv("VEL", "", 1);
+    EXPECT_EQ(environmentValue("VEL"), "");
+    setenv("VEL", ("/" + kHyouUtf8 + "/").c_str(), 1);
+    EXPECT_EQ(environmentValue("VEL"), "/" + kHyou + "/");
+}
+
+}  // namespace
+}  // namespace keldran
