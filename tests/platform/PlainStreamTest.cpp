@@ -1,0 +1,59 @@
+#include "platform/PlainStream.h"
+
+#include <gtest/gtest.h>
+
+#include "console/Console.h"
+#include "support/ScriptedPort.h"
+
+namespace keldran {
+namespace {
+
+struct Plain {
+    Plain() {
+        console.port = &port;
+        console.screen.setListener(&stream);
+    }
+    test::ScriptedPort port;
+    Console console;
+    PlainStream stream;
+};
+
+TEST(PlainStream, textInOrderWithOneLineEndPerLine) {
+    Plain p;
+    clearScreen(p.console);
+    writeLine(p.console, "first");
+    writeText(p.console, std::string(80, '='));  // pending, then one line end
+    emptyLine(p.console);
+    writeText(p.console, "C:\\DATA \xB1\xDF \x8A\xBF");
+    ringBell(p.console);
+    writeLine(p.console, "\x1b[2J");
+    EXPECT_EQ(p.stream.text(), "first\n" + std::string(80, '=') +
+                                   "\nC:\u00A5DATA \uFF71\uFF9F \u6F22\u241B[2J\n");
+}
+
+TEST(PlainStream, aCursorJumpBreaksOnlyALineThatHasText) {
+    Plain p;
+    writeText(p.console, "Question ?");
+    locate(p.console, 23, 27);
+    writeLine(p.console, "Push Any Key !!");
+    locate(p.console, 23, 27);
+    clearScreen(p.console);
+    writeText(p.console, "*Break*");
+    EXPECT_EQ(p.stream.text(), "Question ?\nPush Any Key !!\n*Break*");
+}
+
+TEST(PlainStream, catchUpGivesTheRowsAlreadyWritten) {
+    test::ScriptedPort port;
+    Console console;
+    console.port = &port;
+    writeLine(console, "one  ");
+    writeText(console, "two");
+    PlainStream stream;
+    stream.catchUp(console.screen);
+    console.screen.setListener(&stream);
+    writeLine(console, "!");
+    EXPECT_EQ(stream.text(), "one\ntwo!\n");
+}
+
+}  // namespace
+}  // namespace keldran
