@@ -1,0 +1,24 @@
+// From a command-line argument to the host paths of one data set's files.
+#pragma once
+
+#include <string>
+
+namespace keldran {
+
+struct DataSetFiles {
+    std::string headerPath;  // the ".DM" file as found, or as named when missing
+    std::string channel0Path;
+    std::string channel1Path;
+    std::string outputPath;  // the ".TMA" file; empty when the text goes to standard output
+};
+
+// The argument names the ".DM" file (extension in any case) or the base path
+// without extension. The directories, the header and the channel files
+// resolve in any case; the output takes the header's base name and goes into
+// `outputDirectory`, or beside the header when that is empty, replacing a
+// ".TMA" file of that name in any case. Raises a Failure for an argument
+// without a base name.
+DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
+                         bool toStandardOutput);
+
+}  // namespace keldran
