@@ -1,0 +1,119 @@
+#include "batch/BatchDataSet.h"
+
+#include <cerrno>
+
+#include "batch/BatchHost.h"
+#include "convert/ConversionCore.h"
+#include "flow/Failure.h"
+#include "header/HeaderReader.h"
+#include "platform/HostFiles.h"
+
+namespace keldran {
+
+namespace {
+
+constexpr int kFileNotFound = 53;
+constexpr int kPathNotFound = 76;
+constexpr int kStandardOutputFd = 1;
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash + 1);
+}
+
+// ENOENT for a name says which part is missing: the file or its directory.
+std::string openReason(int err, const std::string& path) {
+    if (err == ENOENT && !factsOf(directoryOf(path)).isDirectory) return "no such directory";
+    return hostErrorText(err);
+}
+
+int openFailureNumber(int err, const std::string& path) {
+    if (err != ENOENT) return failureNumberFor(err);
+    return factsOf(directoryOf(path)).isDirectory ? kFileNotFound : kPathNotFound;
+}
+
+[[noreturn]] void raiseOutputFailure(const std::string& step, int err, const std::string& path) {
+    raiseFailure(failureNumberFor(err),
+                 "cannot " + step + " output file " + path + ": " + openReason(err, path));
+}
+
+std::string recordCountText(uint64_t bytes) {
+    std::string text = std::to_string(bytes / 2) + (bytes / 2 == 1 ? " record" : " records");
+    if (bytes % 2 != 0) text += " and 1 byte";
+    return text;
+}
+
+void writeToStandardOutput(const DataSetFiles& files, const MeasurementHeader& header,
+                           int16_t layout) {
+    convertDataSet(header, files.channel0Path, files.channel1Path, kStandardOutputFd,
+                   "standard output", layout);
+}
+
+void writeThroughTemporary(const DataSetFiles& files, const MeasurementHeader& header,
+                           int16_t layout) {
+    std::string temporary;
+    int fd = -1;
+    if (int err = createTemporaryFor(files.outputPath, temporary, fd); err != 0)
+        raiseOutputFailure("create", err, files.outputPath);
+    try {
+        convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,
+                       layout);
+    } catch (...) {
+        closeFile(fd);
+        discardTemporary(temporary);
+        throw;
+    }
+    // A full disk may show only when the file is closed.
+    if (int err = closeFile(fd); err != 0) {
+        discardTemporary(temporary);
+        raiseOutputFailure("write", err, files.outputPath);
+    }
+    if (int err = moveIntoPlace(temporary, files.outputPath); err != 0) {
+        discardTemporary(temporary);
+        raiseOutputFailure("create", err, files.outputPath);
+    }
+}
+
+}  // namespace
+
+MeasurementHeader readBatchHeader(const std::string& headerPath) {
+    int fd = -1;
+    if (int err = openForReading(headerPath, fd); err != 0)
+        raiseFailure(openFailureNumber(err, headerPath),
+                     "cannot open header file " + headerPath + ": " + openReason(err, headerPath));
+    uint8_t record[kHeaderRecordSize] = {};
+    size_t got = 0;
+    const int err = readAt(fd, 0, record, kHeaderRecordSize, got);
+    closeFile(fd);  // read-only: nothing to lose on close
+    if (err != 0)
+        raiseFailure(failureNumberFor(err),
+                     "cannot read header file " + headerPath + ": " + hostErrorText(err));
+    MeasurementHeader header;  // short files read as if padded with zero bytes
+    decodeHeader(record, header);
+    return header;
+}
+
+std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
+                                              const MeasurementHeader& header) {
+    std::vector<std::string> warnings;
+    if (header.MeasDataPoint < 1) return warnings;
+    const auto wanted = static_cast<uint64_t>(header.MeasDataPoint);
+    for (const std::string* path : {&files.channel0Path, &files.channel1Path}) {
+        const FileFacts facts = factsOf(*path);
+        if (!facts.exists || facts.isDirectory || facts.size / 2 >= wanted) continue;
+        warnings.push_back("channel file " + *path + " holds " + recordCountText(facts.size) +
+                           " of the " + std::to_string(wanted) +
+                           " samples of its header; the missing ones convert as 0");
+    }
+    return warnings;
+}
+
+void convertToOutput(const DataSetFiles& files, const MeasurementHeader& header, int16_t layout) {
+    if (files.outputPath.empty())
+        writeToStandardOutput(files, header, layout);
+    else
+        writeThroughTemporary(files, header, layout);
+}
+
+}  // namespace keldran
