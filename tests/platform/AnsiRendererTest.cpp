@@ -15,36 +15,11 @@ namespace {
 using test::VtCell;
 using test::VtScreen;
 
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// What a terminal must show for a model cell.
-VtCell expectedCell(const ScreenModel& m, int row, int column, const RenderOptions& options) {
-    const Cell& c = m.cell(row, column);
-    VtCell v;
-    v.fg = options.colour ? kAnsi[c.colour & 7] : -1;
-    v.bg = options.colour ? 0 : -1;
-    v.reverse = c.colour & 8;
-    v.blink = c.colour & 16;
-    if (c.part == CellPart::lead) {
-        v.glyph = pairGlyph(c.byte, m.cell(row, column + 1).byte);
-    } else if (c.part == CellPart::trail) {
-        const Cell& lead = m.cell(row, column - 1);
-        v.glyph = isSurelyWide(pairGlyph(lead.byte, c.byte)) ? "" : " ";
-        Cell leadCell = lead;
-        v.fg = options.colour ? kAnsi[leadCell.colour & 7] : -1;
-        v.reverse = leadCell.colour & 8;
-        v.blink = leadCell.colour & 16;
-    } else {
-        v.glyph = std::string(byteGlyph(c.byte));
-    }
-    return v;
-}
-
 void expectShowsModel(const VtScreen& vt, const ScreenModel& m, const RenderOptions& options,
                       const std::string& when = {}) {
     for (int r = 1; r <= kScreenRows; ++r)
         for (int c = 1; c <= kScreenColumns; ++c)
-            ASSERT_EQ(vt.cell(r, c), expectedCell(m, r, c, options))
+            ASSERT_EQ(vt.cell(r, c), test::shownCell(m, r, c, options.colour))
                 << when << " row " << r << " column " << c << ": " << vt.rowText(r);
     EXPECT_EQ(vt.cursorRow(), m.row()) << when;
     EXPECT_EQ(vt.cursorColumn(), m.pending() ? kScreenColumns : m.column()) << when;

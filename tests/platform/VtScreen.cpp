@@ -149,4 +149,37 @@ void VtScreen::play(std::string_view bytes) {
     }
 }
 
+VtCell shownCell(const ScreenModel& m, int row, int column, bool colour) {
+    static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const Cell& c = m.cell(row, column);
+    // The right half of a pair looks like its left half.
+    const Cell& owner = c.part == CellPart::trail && column > 1 ? m.cell(row, column - 1) : c;
+    VtCell v;
+    v.fg = colour ? kAnsi[owner.colour & 7] : -1;
+    v.bg = colour ? 0 : -1;
+    v.reverse = owner.colour & 8;
+    v.blink = owner.colour & 16;
+    if (c.part == CellPart::lead && column < VtScreen::kColumns) {
+        v.glyph = pairGlyph(c.byte, m.cell(row, column + 1).byte);
+    } else if (c.part == CellPart::trail && column > 1) {
+        v.glyph = isSurelyWide(pairGlyph(owner.byte, c.byte)) ? "" : " ";
+    } else {
+        v.glyph = std::string(byteGlyph(c.byte));
+    }
+    return v;
+}
+
+void playCapture(VtScreen& vt, std::string_view capture) {
+    int row = 1;
+    size_t start = 0;
+    while (start <= capture.size() && row <= VtScreen::kRows) {
+        size_t end = capture.find('\n', start);
+        if (end == std::string_view::npos) end = capture.size();
+        vt.play("\x1b[" + std::to_string(row) + ";1H");
+        vt.play(capture.substr(start, end - start));
+        start = end + 1;
+        ++row;
+    }
+}
+
 }  // namespace keldran::test

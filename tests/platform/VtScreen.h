@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/ScreenModel.h"
+
 namespace keldran::test {
 
 struct VtCell {
@@ -47,5 +49,13 @@ private:
     int bells_ = 0;
     VtCell pen_;
 };
+
+// What a terminal must show for a model cell (ambiguous-width pairs taken as
+// narrow glyphs followed by a blank).
+VtCell shownCell(const ScreenModel& screen, int row, int column, bool colour);
+
+// Plays tmux's `capture-pane -p -e -N` output: one line per row, attributes
+// carried from cell to cell.
+void playCapture(VtScreen& vt, std::string_view capture);
 
 }  // namespace keldran::test
