@@ -18,14 +18,14 @@ const option kLongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The option as the user typed it, for messages: getopt has just stepped past it.
+// The option as the user typed it, for messages: getopt has just stepped
+// past a long one; a short one may sit in a bundle such as "-ql".
 std::string typedOption(int argc, char** argv, int optopt) {
-    if (optopt != 0) return std::string("-") + static_cast<char>(optopt);
     if (optind >= 1 && optind <= argc) {
-        std::string typed = argv[optind - 1];
-        return typed.substr(0, typed.find('='));
+        const std::string typed = argv[optind - 1];
+        if (typed.rfind("--", 0) == 0) return typed.substr(0, typed.find('='));
     }
-    return "?";
+    return std::string("-") + static_cast<char>(optopt);
 }
 
 bool readLayout(const char* text, BatchOptions& options, std::string& error) {

@@ -1,16 +1,43 @@
 // The three files of a conversion, open from openConversionFiles to closeAllFiles.
+// Channel files are read in large blocks and the output goes through one
+// buffer, so a sample costs arithmetic and number text, not system calls; the
+// memory used is the same whatever the number of samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace keldran {
 
+inline constexpr std::size_t kChannelBlockBytes = 64 * 1024;
+inline constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+
+// One channel file, opened read-only, with the block of records last read.
+struct ChannelReader {
+    int fd = -1;
+    std::string hostPath;  // for failure details
+    std::vector<uint8_t> block;
+    uint64_t blockOffset = 0;
+    bool blockLoaded = false;
+};
+
+// The output file and its buffer. Once a write has failed the buffer is
+// dropped: the failure is reported once and nothing is written after it.
+struct OutputWriter {
+    int fd = -1;
+    bool ownsFd = true;  // false when the caller lends the descriptor
+    std::string hostPath;
+    std::vector<char> buffer;
+    std::size_t used = 0;
+    bool failed = false;
+};
+
 struct ConversionFiles {
-    int channel0 = -1;
-    int channel1 = -1;
-    int output = -1;
+    ChannelReader channel0;
+    ChannelReader channel1;
+    OutputWriter output;
 };
 
 }  // namespace keldran

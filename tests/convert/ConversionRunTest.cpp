@@ -1,0 +1,251 @@
+// The conversion as the run flow drives it: a RunState pointing at a data set
+// in a temporary directory, the files read back, the echo read off the screen.
+#include "convert/Conversion.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "convert/ConvertFixture.h"
+#include "flow/Failure.h"
+#include "platform/SysCalls.h"
+
+namespace keldran {
+namespace {
+
+using test::DataSet;
+using test::rowText;
+using test::SysCallsGuard;
+namespace fs = std::filesystem;
+
+constexpr const char* kHeaderLine = "    sec,       K,    miro m\r\n";
+
+// Five samples at the edges that matter: time 0, values below 1, negatives,
+// -32768 overflowing the comma file's temperature, 32767.
+struct FiveSamples : ::testing::Test {
+    DataSet set{"SAMPLE", 5, 0.002f, 5};
+    FiveSamples() {
+        set.writeChannels({3413, 1, 3601, -100, -32768}, {0, 1, 1234, -1234, 32767});
+    }
+};
+
+TEST_F(FiveSamples, LayoutOneFileAndEcho) {
+    set.convert(1);
+    EXPECT_EQ(set.output(), std::string(kHeaderLine) +
+                                "     0.0, 273.04,     0.000\r\n"
+                                "     0.5,   0.08,     0.002\r\n"
+                                "     1.0, 288.08,     2.468\r\n"
+                                "     1.5,  -8.00,    -2.468\r\n"
+                                "     2.0,%-2621.44,    65.534\r\n");
+    const ScreenModel& s = set.state.console.screen;
+    EXPECT_EQ(rowText(s, 1), "Nr.= 1      0.0  sec   273.04  K       0.000 um");
+    EXPECT_EQ(rowText(s, 3), "Nr.= 3      1.0  sec   288.08  K       2.468 um");
+    EXPECT_EQ(rowText(s, 5), "Nr.= 5      2.0  sec -2621.44  K      65.534 um");
+    EXPECT_EQ(rowText(s, 6), "");
+    EXPECT_EQ(set.state.outputFileName, set.state.location.directory + "SAMPLE.TMA");
+}
+
+TEST_F(FiveSamples, LayoutTwoFileAndEcho) {
+    set.convert(2);
+    EXPECT_EQ(set.output(),
+              "273.04\t0\r\n.08\t.002\r\n288.08\t2.468\r\n-8\t-2.468\r\n-2621.44\t65.534\r\n");
+    const ScreenModel& s = set.state.console.screen;
+    EXPECT_EQ(rowText(s, 2), "     0.5  sec     0.08  K       0.002 um");
+    EXPECT_EQ(rowText(s, 4), "     1.5  sec    -8.00  K      -2.468 um");
+}
+
+TEST_F(FiveSamples, ChannelFilesAreLeftAsTheyWere) {
+    const std::string before0 = test::readFile(set.file(".0"));
+    fs::permissions(set.file(".0"), fs::perms::owner_read);
+    fs::permissions(set.file(".1"), fs::perms::owner_read);
+    set.convert(1);
+    EXPECT_EQ(test::readFile(set.file(".0")), before0);
+    EXPECT_EQ(fs::file_size(set.file(".1")), 10u);
+}
+
+TEST(Conversion, NoSamplesGiveTheHeaderLineOrAnEmptyFile) {
+    for (int16_t points : {0, -1, -32768}) {
+        for (int16_t layout : {1, 2}) {
+            DataSet set("EMPTY", 5, 0.1f, points);
+            set.writeChannels({100}, {100});
+            set.convert(layout);
+            EXPECT_EQ(set.output(), layout == 1 ? kHeaderLine : "") << points;
+            EXPECT_EQ(test::screenText(set.state.console.screen), std::string(24, '\n'));
+        }
+    }
+}
+
+TEST(Conversion, ShortAndOddChannelFilesReadZeroForMissingRecords) {
+    DataSet set("SHORT", 1, 0.1f, 4);
+    test::writeFile(set.file(".0"), test::channelBytes({3601}) + "\x0b");  // 1.5 records
+    test::writeFile(set.file(".1"), "");
+    set.convert(2);
+    // Count 11 from the lone byte, then zeros; lengths all +0.
+    EXPECT_EQ(set.output(), "288.08\t0\r\n.88\t0\r\n0\t0\r\n0\t0\r\n");
+}
+
+TEST(Conversion, ResolutionZeroGivesPlusZeroLengths) {
+    DataSet set("NORES", -1, 0.0f, 2);
+    set.writeChannels({-1, -2}, {-32768, -5});
+    set.convert(1);
+    EXPECT_EQ(set.output(), std::string(kHeaderLine) +
+                                "     0.0,  -0.08,     0.000\r\n"
+                                "    -0.1,  -0.16,     0.000\r\n");
+}
+
+TEST(Conversion, TheLongestDataSetEndsAfterSample32767) {
+    for (int16_t layout : {1, 2}) {
+        DataSet set("LONG", 1, 0.1f, 32767);
+        set.writeChannels({1, 2, 3}, {});
+        set.convert(layout);
+        const std::string out = set.output();
+        const std::string lastLine = layout == 1 ? "  3276.6,   0.00,     0.000\r\n" : "0\t0\r\n";
+        const size_t lines = static_cast<size_t>(std::count(out.begin(), out.end(), '\n'));
+        EXPECT_EQ(lines, layout == 1 ? 32768u : 32767u);
+        EXPECT_EQ(out.substr(out.size() - lastLine.size()), lastLine);
+        const ScreenModel& s = set.state.console.screen;
+        EXPECT_EQ(rowText(s, 24), "");
+        EXPECT_EQ(rowText(s, 23), std::string(layout == 1 ? "Nr.= 32767 " : "") +
+                                      "  3276.6  sec     0.00  K       0.000 um");
+    }
+}
+
+TEST(Conversion, SevenDigitTimesOverflowInFileAndEcho) {
+    for (int16_t layout : {1, 2}) {
+        DataSet set("SLOW", 32767, 0.1f, 307);
+        set.writeChannels({}, {});
+        set.convert(layout);
+        const std::string out = set.output();
+        if (layout == 1) {
+            EXPECT_NE(out.find("\r\n999393.5,   0.00,     0.000\r\n"
+                               "%1002670.2,   0.00,     0.000\r\n"),
+                      std::string::npos);
+        }
+        EXPECT_EQ(rowText(set.state.console.screen, 23),
+                  std::string(layout == 1 ? "Nr.= 307 " : "") +
+                      "%1002670.2  sec     0.00  K       0.000 um");
+    }
+}
+
+TEST(Conversion, AnExistingOutputFileIsReplaced) {
+    DataSet set("OLD", 5, 0.1f, 1);
+    set.writeChannels({3413}, {0});
+    test::writeFile(set.file(".TMA"), std::string(100000, 'x'));
+    set.convert(2);
+    EXPECT_EQ(set.output(), "273.04\t0\r\n");
+}
+
+TEST(Conversion, MissingChannelFileFailsBeforeAnythingIsCreated) {
+    for (const char* missing : {".0", ".1"}) {
+        DataSet set("GONE", 5, 0.1f, 3);
+        set.writeChannels({1}, {1});
+        fs::remove(set.file(missing));
+        set.state.trapArmed = true;
+        EXPECT_EQ(set.convertForFailure(1), 53) << missing;
+        EXPECT_FALSE(set.state.trapArmed);
+        EXPECT_FALSE(fs::exists(set.file(missing)));
+        EXPECT_FALSE(fs::exists(set.file(".TMA")));
+        EXPECT_EQ(set.state.files.channel0.fd, -1);
+        EXPECT_EQ(set.state.files.channel1.fd, -1);
+    }
+}
+
+TEST(Conversion, PathFailuresWhenOpening) {
+    {
+        DataSet set("GONE", 5, 0.1f, 1);
+        set.state.location.directory += "NOSUCHDIR\\";
+        EXPECT_EQ(set.convertForFailure(1), 76);
+    }
+    {
+        DataSet set("DRIVE", 5, 0.1f, 1);
+        set.state.location.drive = "A:";
+        EXPECT_EQ(set.convertForFailure(1), 76);
+        EXPECT_EQ(set.state.outputFileName, "A:" + set.state.location.directory + "DRIVE.TMA");
+    }
+    {
+        DataSet set("ISDIR", 5, 0.1f, 1);
+        set.writeChannels({1}, {1});
+        fs::remove(set.file(".1"));
+        fs::create_directory(set.file(".1"));
+        EXPECT_EQ(set.convertForFailure(1), 75);
+        EXPECT_FALSE(fs::exists(set.file(".TMA")));
+    }
+    {
+        DataSet set("OUTDIR", 5, 0.1f, 1);
+        set.writeChannels({1}, {1});
+        fs::create_directory(set.file(".TMA"));
+        EXPECT_EQ(set.convertForFailure(1), 75);
+    }
+}
+
+TEST(Conversion, AFullDeviceFailsOnceWhenTheFilesAreClosed) {
+    DataSet set("FULL", 5, 0.1f, 3);
+    set.writeChannels({1, 2, 3}, {1, 2, 3});
+    fs::create_symlink("/dev/full", set.file(".TMA"));
+    openConversionFiles(set.state);
+    writeCommaFile(set.state);  // everything still fits in the buffer
+    try {
+        closeAllFiles(set.state);
+        ADD_FAILURE() << "closing onto a full device must fail";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number, 61);
+        EXPECT_NE(f.detail.find("FULL.TMA"), std::string::npos) << f.detail;
+    }
+    EXPECT_EQ(set.state.files.output.fd, -1);
+    EXPECT_EQ(set.state.files.channel0.fd, -1);
+    EXPECT_EQ(set.state.files.channel1.fd, -1);
+    EXPECT_NO_THROW(closeAllFiles(set.state));  // the ending closes again: nothing happens
+}
+
+// Lets the first `limit` bytes through, then the disk is full.
+size_t bytesLeft;
+ssize_t shortWrite(int fd, const void* data, size_t count) {
+    if (bytesLeft == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    size_t n = count < bytesLeft ? count : bytesLeft;
+    bytesLeft -= n;
+    return realSysCalls().write(fd, data, n);
+}
+
+TEST(Conversion, ADiskFillingUpKeepsWhatWasWrittenBefore) {
+    DataSet good("GOOD", 1, 0.1f, 5000);
+    good.writeChannels({3413, 3601}, {1234, -1234});
+    good.convert(1);
+    const std::string whole = good.output();
+    ASSERT_GT(whole.size(), 2 * kOutputBufferBytes);
+
+    DataSet set("FILLS", 1, 0.1f, 5000);
+    set.writeChannels({3413, 3601}, {1234, -1234});
+    SysCallsGuard guard;
+    bytesLeft = kOutputBufferBytes + 1000;
+    sysCalls().write = shortWrite;
+    EXPECT_EQ(set.convertForFailure(1), 61);
+    sysCalls() = realSysCalls();
+    EXPECT_EQ(set.output(), whole.substr(0, kOutputBufferBytes + 1000));
+    // The failure stopped the echo where the buffer was written out.
+    EXPECT_LT(set.state.console.screen.scrollCount(), 5000u);
+    EXPECT_EQ(set.state.files.output.fd, -1);
+}
+
+TEST(Conversion, TheInterruptKeyLeavesEveryLineWrittenBeforeIt) {
+    DataSet set("BREAK", 5, 0.1f, 10);
+    set.writeChannels({1, 2, 3, 4, 5}, {});
+    set.port.onScreenChanged = [](test::ScriptedPort& port, const ScreenModel& s) {
+        if (rowText(s, 3).rfind("Nr.= 3 ", 0) == 0) port.type("\x03");
+    };
+    openConversionFiles(set.state);
+    EXPECT_THROW(writeCommaFile(set.state), Interrupted);
+    closeAllFiles(set.state);  // as the ending does
+    EXPECT_EQ(set.output(), std::string(kHeaderLine) +
+                                "     0.0,   0.08,     0.000\r\n"
+                                "     0.5,   0.16,     0.000\r\n"
+                                "     1.0,   0.24,     0.000\r\n");
+    EXPECT_EQ(rowText(set.state.console.screen, 4), "*Break*");
+}
+
+}  // namespace
+}  // namespace keldran
