@@ -55,7 +55,7 @@ void armEmergencyRestore(int terminalFd, const termios* saved, int outputFd,
     if (saved) emergency.saved = *saved;
     emergency.outputFd = outputFd;
     emergency.resetLength = std::min(resetBytes.size(), sizeof emergency.reset);
-    std::memcpy(emergency.reset, resetBytes.data(), emergency.resetLength);
+    if (emergency.resetLength > 0) std::memcpy(emergency.reset, resetBytes.data(), emergency.resetLength);
     emergencyArmed = 1;
 }
 
