@@ -192,6 +192,20 @@ TEST(RealTerminal, sigintFromOutsideIsTheInterruptKey) {
     EXPECT_EQ(port->events.load(), kInterruptPending);
 }
 
+// Asks to be terminated, then hangs as in a write that never ends.
+void terminateAndHang() {
+    Pipe in, out;
+    auto port = openTerminal(onFds(in.read, out.write, true));
+    raise(SIGTERM);
+    std::this_thread::sleep_for(20s);
+    std::exit(0);
+}
+
+TEST(RealTerminalDeathTest, aTerminateTheProgramDoesNotAnswerEndsItAfterTheGrace) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(terminateAndHang(), ::testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
 TEST(RealTerminal, rawModeOnATerminalIsPutBackExactly) {
     Pty pty;
     ASSERT_TRUE(pty.ok());

@@ -101,6 +101,38 @@ TEST_F(ProgramInTmux, ctrlCAtThePromptWritesBreakWhereTheCursorStands) {
     EXPECT_NE(("\n" + session->capture()).find("\n*Break*"), std::string::npos) << session->capture();
 }
 
+TEST_F(ProgramInTmux, stoppedFromOutsideGivesTheTerminalBackAndContinuesRaw) {
+    start();
+    int pid = test::childProcessOf(session->panePid());
+    ASSERT_GT(pid, 0);
+    std::string before = fileOnceThere("before");
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    auto settled = [&](auto pred) {
+        for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(50ms))
+            if (pred()) return true;
+        return false;
+    };
+    EXPECT_TRUE(settled([&] { return session->sttyOfPane() + "\n" == before; }));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    EXPECT_TRUE(settled([&] { return session->sttyOfPane() + "\n" != before; })) << "raw again";
+    // Redrawn whole: the rule is back on row 1 and the prompt on row 23.
+    EXPECT_TRUE(settled([&] {
+        std::string screen = session->capture();
+        return screen.rfind(std::string(40, '<'), 0) == 0 &&
+               screen.find("Push Any Key !!") != std::string::npos;
+    })) << session->capture();
+}
+
+TEST_F(ProgramInTmux, aWindowTooSmallIsReportedUntilItIsLargeEnough) {
+    start();
+    session->resize(70, 20);
+    EXPECT_TRUE(session->waitForText("KELDRAN needs a window of at least 80 x 25 (now 70 x 20)"))
+        << session->capture();
+    session->resize(80, 25);
+    EXPECT_TRUE(session->waitForText("File Converter")) << session->capture();
+    EXPECT_TRUE(session->waitForText("Push Any Key !!"));
+}
+
 struct Ending {
     int signal;
     int status;

@@ -64,6 +64,10 @@ void TmuxSession::sendText(const std::string& text) const {
     tmux("send-keys -t main -l " + shellQuote(text));
 }
 
+void TmuxSession::resize(int columns, int rows) const {
+    tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 std::string TmuxSession::capture() const { return tmux("capture-pane -p -t main"); }
 
 std::string TmuxSession::captureWithAttributes() const { return tmux("capture-pane -p -e -N -t main"); }

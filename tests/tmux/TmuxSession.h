@@ -21,6 +21,7 @@ public:
     bool started() const { return started_; }
     void sendKeys(const std::string& keyNames) const;  // tmux names: "C-c", "Enter", "a"
     void sendText(const std::string& text) const;       // literally
+    void resize(int columns, int rows) const;
     std::string capture() const;                        // rows joined by "\n", trailing blanks cut
     std::string captureWithAttributes() const;          // SGR sequences, every cell kept
     // Polls the screen every 50 ms until it shows `text`.
