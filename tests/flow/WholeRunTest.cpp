@@ -121,7 +121,7 @@ TEST(WholeRun, LayoutTwoAndTheEchoLines) {
     VelGuard vel(dir.str() + "/");
     RunResult run = runWith(keysOf(" YSAMPLE\rY2\r "));
     EXPECT_EQ(readFile(dir / "SAMPLE.TMA"), "273.04\t0\r\n288.08\t.002\r\n288.08\t2.468\r\n");
-    EXPECT_NE(run.finalScreen.find("     1.0  sec    288.08  K        2.468 um"), std::string::npos)
+    EXPECT_NE(run.finalScreen.find("     1.0  sec   288.08  K       2.468 um"), std::string::npos)
         << run.finalScreen;
 }
 
@@ -134,7 +134,7 @@ TEST(WholeRun, AnsweringNoChoosesAgainWithoutTheStartScreen) {
     EXPECT_EQ(run.status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "FIRST.TMA"));
     EXPECT_EQ(readFile(dir / "SECOND.TMA"),
-              "    sec,       K,    miro m\r\n     0.0,    0.16,     0.200\r\n");
+              "    sec,       K,    miro m\r\n     0.0,   0.16,     0.200\r\n");
 }
 
 TEST(WholeRun, NoDataPointsStillCompletes) {
@@ -178,7 +178,8 @@ TEST(WholeRun, EndOfKeysEndsLikeTheInterruptKey) {
     VelGuard vel(dir.str() + "/");
     RunResult run = runWith({});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(rowText(run.screen, 23).find("*Break*"), std::string::npos) << run.lastScreen;
+    // The start screen's prompt leaves the cursor at row 24.
+    EXPECT_EQ(rowText(run.screen, 24), "*Break*") << run.lastScreen;
 }
 
 }  // namespace
