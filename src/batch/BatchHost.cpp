@@ -17,7 +17,9 @@ namespace keldran {
 
 namespace {
 
-char foldCase(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char foldCase(char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -40,7 +42,7 @@ void removeTemporaryAndDie(int signalNumber) {
 }
 
 class SignalsBlocked {
-public:
+  public:
     SignalsBlocked() {
         sigset_t set;
         sigemptyset(&set);
@@ -49,7 +51,7 @@ public:
     }
     ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
-private:
+  private:
     sigset_t old_;
 };
 
@@ -175,7 +177,9 @@ void writeStandardError(std::string_view bytes) {
     (void)writeAll(STDERR_FILENO, bytes.data(), bytes.size());
 }
 
-bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool standardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 int standardErrorColumns() {
     struct winsize size;

@@ -21,8 +21,7 @@ std::string resolveHostPath(const std::string& path);
 
 // The entry of `directory` ("" for the current one, else ending in "/") named
 // `name` in any ASCII case, an exact match first; nullopt when there is none.
-std::optional<std::string> entryIgnoringCase(const std::string& directory,
-                                             const std::string& name);
+std::optional<std::string> entryIgnoringCase(const std::string& directory, const std::string& name);
 
 struct FileFacts {
     bool exists = false;

@@ -37,15 +37,24 @@ std::string fitted(const std::string& text, int columns) {
 
 std::string reasonOf(int number) {
     switch (number) {
-        case 6: return "overflow";
-        case 52: return "bad file name";
-        case 53: return "file not found";
-        case 61: return "disk full";
-        case 67: return "too many files open";
-        case 70: return "permission denied or read-only";
-        case 72: return "disk media error";
-        case 76: return "path not found";
-        default: return "file access error (failure " + std::to_string(number) + ")";
+        case 6:
+            return "overflow";
+        case 52:
+            return "bad file name";
+        case 53:
+            return "file not found";
+        case 61:
+            return "disk full";
+        case 67:
+            return "too many files open";
+        case 70:
+            return "permission denied or read-only";
+        case 72:
+            return "disk media error";
+        case 76:
+            return "path not found";
+        default:
+            return "file access error (failure " + std::to_string(number) + ")";
     }
 }
 
@@ -67,7 +76,9 @@ void showProgress(BatchMessages& messages, int number, std::string_view name) {
     messages.progressShown = true;
 }
 
-void tellError(BatchMessages& messages, std::string_view text) { tellLine(messages, "", text); }
+void tellError(BatchMessages& messages, std::string_view text) {
+    tellLine(messages, "", text);
+}
 
 void tellWarning(BatchMessages& messages, std::string_view text) {
     tellLine(messages, "warning: ", text);
@@ -76,9 +87,9 @@ void tellWarning(BatchMessages& messages, std::string_view text) {
 void finishMessages(BatchMessages& messages, int converted, int failed) {
     takeProgressAway(messages);
     if (!messages.progress) return;
-    writeStandardError("keldran: " + std::to_string(converted + failed) + " data sets: " +
-                       std::to_string(converted) + " converted, " + std::to_string(failed) +
-                       " failed\n");
+    writeStandardError("keldran: " + std::to_string(converted + failed) +
+                       " data sets: " + std::to_string(converted) + " converted, " +
+                       std::to_string(failed) + " failed\n");
 }
 
 std::string failureText(const Failure& failure, std::string_view fileName) {

@@ -32,8 +32,8 @@ void checkNotWrittenBefore(const std::string& outputPath, const std::vector<File
                                               " was already written for an earlier data set");
 }
 
-void convertOne(const std::string& argument, const BatchOptions& options,
-                BatchMessages& messages, std::vector<FileFacts>& written) {
+void convertOne(const std::string& argument, const BatchOptions& options, BatchMessages& messages,
+                std::vector<FileFacts>& written) {
     const DataSetFiles files =
         nameDataSet(argument, options.outputDirectory, options.toStandardOutput);
     const MeasurementHeader header = readBatchHeader(files.headerPath);
@@ -79,9 +79,9 @@ bool reportOne(const std::string& argument, bool withTitle, BatchMessages& messa
         raiseFailure(failureNumberFor(err), "cannot write standard output: " + hostErrorText(err));
     if (!capture.failure) return true;
     const Failure& stop = *capture.failure;
-    tellError(messages, "the parameter report of " + files.headerPath + " stops: " +
-                            (stop.detail.empty() ? failureText(stop, files.headerPath)
-                                                 : stop.detail));
+    tellError(messages,
+              "the parameter report of " + files.headerPath + " stops: " +
+                  (stop.detail.empty() ? failureText(stop, files.headerPath) : stop.detail));
     return false;
 }
 
@@ -106,7 +106,8 @@ int runBatch(int argc, char** argv) {
     BatchOptions options;
     std::string error;
     if (!parseBatchOptions(argc, argv, options, error)) {
-        writeStandardError("keldran: " + error + "\nTry 'keldran --help' for more information.\n");
+        writeStandardError("keldran: " + printableName(error) +
+                           "\nTry 'keldran --help' for more information.\n");
         return kUsageError;
     }
     switch (options.command) {

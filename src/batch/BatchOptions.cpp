@@ -107,8 +107,10 @@ bool parseBatchOptions(int argc, char** argv, BatchOptions& options, std::string
         }
     }
     for (int i = optind; i < argc; ++i) options.dataSets.emplace_back(argv[i]);
-    if (helpAsked) options.command = BatchCommand::help;
-    else if (versionAsked) options.command = BatchCommand::version;
+    if (helpAsked)
+        options.command = BatchCommand::help;
+    else if (versionAsked)
+        options.command = BatchCommand::version;
     return checkCombination(options, layoutGiven, outputGiven, error);
 }
 
@@ -133,6 +135,8 @@ std::string usageText() {
            "1 when any failed, 2 for a usage error.\n";
 }
 
-std::string versionText() { return "keldran 1.0\n"; }
+std::string versionText() {
+    return "keldran 1.0\n";
+}
 
 }  // namespace keldran

@@ -13,7 +13,7 @@ enum class BatchCommand { convert, info, help, version };
 struct BatchOptions {
     BatchCommand command = BatchCommand::convert;
     int16_t layout = 1;
-    std::string outputDirectory;  // empty: beside each data set
+    std::string outputDirectory;    // empty: beside each data set
     bool toStandardOutput = false;  // "-o -"
     bool quiet = false;
     std::vector<std::string> dataSets;

@@ -14,7 +14,8 @@ constexpr int kBadFileName = 52;
 bool endsWithHeaderExtension(const std::string& name) {
     if (name.size() < 3) return false;
     const std::string tail = name.substr(name.size() - 3);
-    return tail[0] == '.' && (tail[1] == 'D' || tail[1] == 'd') && (tail[2] == 'M' || tail[2] == 'm');
+    return tail[0] == '.' && (tail[1] == 'D' || tail[1] == 'd') &&
+           (tail[2] == 'M' || tail[2] == 'm');
 }
 
 // "" or the directory with its final "/".

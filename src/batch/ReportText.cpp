@@ -22,7 +22,7 @@ void appendControlPicture(std::string& text, uint8_t b) {
 
 // A port with no keyboard and no screen: the report never waits for a key.
 class SilentPort : public TerminalPort {
-public:
+  public:
     bool takeKey(std::string&) override { return false; }
     void discardKeys() override {}
     void waitForInput() override {}
@@ -34,7 +34,7 @@ public:
 };
 
 class LineTap : public ConsoleTap {
-public:
+  public:
     explicit LineTap(ReportCapture& capture) : capture_(capture) {}
     void onText(std::string_view text) override { capture_.unfinished.append(text); }
     void onLineEnd() override {
@@ -42,7 +42,7 @@ public:
         capture_.unfinished.clear();
     }
 
-private:
+  private:
     ReportCapture& capture_;
 };
 

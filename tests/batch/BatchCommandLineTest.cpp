@@ -99,9 +99,12 @@ std::string stderrOnTerminal(const std::string& arguments, const TempDir& dir, i
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n > 0) seen.append(buffer, static_cast<size_t>(n));
-        else if (n < 0 && errno == EINTR) continue;
-        else break;  // EIO once the child has gone
+        if (n > 0)
+            seen.append(buffer, static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;  // EIO once the child has gone
     }
     close(master);
     int raw = 0;
@@ -135,9 +138,8 @@ TEST(BatchCommandLine, AProgressLineNeverWrapsNorCarriesControlBytes) {
     writeDataSet(dir.path(), longName, simpleHeader(1, 5, 1), {1}, {1});
     writeDataSet(dir.path(), "A\x1b[2J", simpleHeader(1, 5, 1), {1}, {1});
     int status = -1;
-    const std::string seen =
-        stderrOnTerminal(batchtest::quoted(longName) + " " + batchtest::quoted("A\x1b[2J"), dir,
-                         status);
+    const std::string seen = stderrOnTerminal(
+        batchtest::quoted(longName) + " " + batchtest::quoted("A\x1b[2J"), dir, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(seen, "\r\x1b[K" + ("[1/2] " + longName).substr(0, 79) +
                         "\r\x1b[K[2/2] A?[2J"

@@ -15,8 +15,8 @@ namespace {
 using batchtest::entriesOf;
 using batchtest::HeaderBytes;
 using batchtest::interactiveOutput;
-using batchtest::quoted;
 using batchtest::ProgramRun;
+using batchtest::quoted;
 using batchtest::runKeldran;
 using batchtest::simpleHeader;
 using batchtest::spreadCounts;
@@ -58,7 +58,8 @@ TEST(BatchConvert, BothLayoutsAreTheInteractiveRunsBytes) {
             TempDir dir;
             writeFixture(dir.path(), f);
             const std::string expected = interactiveOutput(dir.path(), "DATA", layout);
-            const ProgramRun run = runKeldran("-l " + std::to_string(layout) + " DATA.DM", dir.path());
+            const ProgramRun run =
+                runKeldran("-l " + std::to_string(layout) + " DATA.DM", dir.path());
             EXPECT_EQ(run.status, 0) << run.err;
             const std::string written = readFile(dir / "DATA.TMA");
             EXPECT_EQ(written.size(), expected.size());
@@ -204,7 +205,8 @@ TEST(BatchConvert, AReadOnlyDirectoryIsReported) {
     fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
     fs::create_directory(dir / "ro");
     writeDataSet(dir / "ro", "SAMPLE", simpleHeader(1, 5, 2), {1, 2}, {3, 4});
-    fs::permissions(dir / "ro", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(dir / "ro",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const ProgramRun run = runKeldran("SAMPLE", dir / "ro", {}, *runner);
     EXPECT_EQ(run.status, 1);
@@ -232,6 +234,18 @@ TEST(BatchConvert, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
                   (std::vector<std::string>{"BIG.0", "BIG.1", "BIG.DM", "BIG.TMA", "TINY.0",
                                             "TINY.1", "TINY.DM", "TINY.TMA"}));
     }
+}
+
+TEST(BatchConvert, AFullStandardOutputFails) {
+    TempDir dir;
+    writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 2), {1, 2}, {3, 4});
+    const std::string toFullDevice = "sh -c 'exec \"$0\" \"$@\" >/dev/full' ";
+    ProgramRun run = runKeldran("-o - SAMPLE", dir.path(), {}, toFullDevice);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "keldran: cannot write output file standard output: disk full\n");
+    run = runKeldran("--info SAMPLE", dir.path(), {}, toFullDevice);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "keldran: cannot write standard output: disk full\n");
 }
 
 TEST(BatchConvert, FailedDataSetsDoNotStopTheOthers) {

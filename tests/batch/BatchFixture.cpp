@@ -1,10 +1,10 @@
 #include "batch/BatchFixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
-
-#include <unistd.h>
 
 #include "convert/Conversion.h"
 #include "flow/RunState.h"
@@ -107,8 +107,8 @@ ProgramRun runKeldran(const std::string& arguments, const std::filesystem::path&
     test::TempDir capture;
     const std::string outPath = (capture / "out").string();
     const std::string errPath = (capture / "err").string();
-    const std::string command = "cd " + quoted(workDirectory.string()) + " && " + limits +
-                                "exec " + runner + quoted(KELDRAN_BINARY) + " " + arguments + " >" +
+    const std::string command = "cd " + quoted(workDirectory.string()) + " && " + limits + "exec " +
+                                runner + quoted(KELDRAN_BINARY) + " " + arguments + " >" +
                                 quoted(outPath) + " 2>" + quoted(errPath) + " </dev/null";
     ProgramRun run;
     run.status = test::runCommand(command);

@@ -14,14 +14,14 @@ namespace keldran::batchtest {
 
 // A 256-byte header record, every field zero until set.
 class HeaderBytes {
-public:
+  public:
     HeaderBytes();
     HeaderBytes& integer(int offset, int16_t value);
     HeaderBytes& real(int offset, float value);
     HeaderBytes& text(int offset, const std::string& bytes);  // bytes placed as given
     const std::string& bytes() const { return bytes_; }
 
-private:
+  private:
     std::string bytes_;
 };
 

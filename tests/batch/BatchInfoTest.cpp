@@ -22,21 +22,25 @@ using test::writeFile;
 // character and lead bytes that end a field.
 std::string awkwardHeader(int16_t derivativeCode) {
     return HeaderBytes()
-        .integer(6, 2)       // TMAmode
-        .integer(8, 1)       // Ch0RecSCALE
-        .integer(10, -2)     // Ch1RecSCALE
-        .integer(12, 300)    // Ch2RecSCALE
-        .integer(16, 5000)   // TMAinitialLength
-        .integer(18, 5)      // SamplingTime
+        .integer(6, 2)      // TMAmode
+        .integer(8, 1)      // Ch0RecSCALE
+        .integer(10, -2)    // Ch1RecSCALE
+        .integer(12, 300)   // Ch2RecSCALE
+        .integer(16, 5000)  // TMAinitialLength
+        .integer(18, 5)     // SamplingTime
         .integer(20, derivativeCode)
-        .integer(22, 10)     // HeatingCoolingRate
-        .integer(24, 3)      // HeatingCoolingRateUnit: no text, no line end
-        .integer(26, 2981)   // TargetTemperature
-        .integer(28, 30)     // HoldTime
-        .integer(30, 1)      // HoldTimeUnit: hours
-        .integer(32, 3)      // MeasDataPoint
+        .integer(22, 10)    // HeatingCoolingRate
+        .integer(24, 3)     // HeatingCoolingRateUnit: no text, no line end
+        .integer(26, 2981)  // TargetTemperature
+        .integer(28, 30)    // HoldTime
+        .integer(30, 1)     // HoldTimeUnit: hours
+        .integer(32, 3)     // MeasDataPoint
         .text(34, std::string("TMA\0\0\0", 6))
-        .text(40, "\x8E\x8E\x97\xBF" "\x1B[31m" "\x07\x5C\xB1\x80\x0A\x0D\x7F" "AAA\x82")
+        .text(40,
+              "\x8E\x8E\x97\xBF"
+              "\x1B[31m"
+              "\x07\x5C\xB1\x80\x0A\x0D\x7F"
+              "AAA\x82")
         .real(60, 10.0f)
         .text(64, "Al pan          ")
         .text(80, "\x92\x82\x91\x66\x85\x40          ")
@@ -129,10 +133,10 @@ TEST(BatchInfo, LineBytesMapAsTheScreenShowsThem) {
     const Case kCases[] = {
         {std::string("\x00\x1F\x20\x7E\x7F", 5), "␀␟ ~␡"},
         {"\x5C\xA1\xDF\xA0\xFD\xFF", "¥｡ﾟ\uFFFD\uFFFD\uFFFD"},
-        {"\x82\xA0\x81\x5C", "あ―"},                  // 0x5C as a trail byte is no yen sign
-        {"\x82\x0A", "〓"},                              // a lead byte takes even a control byte
-        {"\x81\x81\x81", "＝\uFFFD"},                    // the last lead byte has nothing to pair with
-        {"\x85\x40", "〓"},                              // a pair without a character
+        {"\x82\xA0\x81\x5C", "あ―"},   // 0x5C as a trail byte is no yen sign
+        {"\x82\x0A", "〓"},            // a lead byte takes even a control byte
+        {"\x81\x81\x81", "＝\uFFFD"},  // the last lead byte has nothing to pair with
+        {"\x85\x40", "〓"},            // a pair without a character
     };
     for (const Case& c : kCases) EXPECT_EQ(reportLineText(c.bytes), c.text) << c.text;
 }
