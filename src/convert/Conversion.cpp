@@ -65,9 +65,6 @@ SamplePoint readSamplePoint(RunState& state, int16_t n) {
 void writeCommaFile(RunState& state) { writeLayout(state, kCommaLayout); }
 void writeTabFile(RunState& state) { writeLayout(state, kTabLayout); }
 
-// The output-kind menu comes with integer line entry.
-int16_t chooseOutputKind(Console&) { return 1; }
-
 void closeAllFiles(RunState& state) {
     if (int err = closeConversionFiles(state.files); err != 0)
         raiseWriteFailure(state.files.output, err);

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "convert/Conversion.h"
+#include "location/LineEntry.h"
+#include "support/ScriptedPort.h"
+#include "support/TestSupport.h"
+
+namespace keldran {
+namespace {
+
+using test::rowColours;
+using test::rowText;
+using test::ScriptedPort;
+
+const char* const kMenuRows[] = {
+    "Which file(s) do you want to write?",
+    "",
+    "    1)  Formated Data file with comma (compact type)",
+    "",
+    "           1st line:   sec,     K,   micro m",
+    "           2nd line: ###.#,#####.##,#####.###",
+    "           3rd line: ###.#,#####.##,#####.###",
+    "               ........................",
+    "",
+    "    2)  GRAVO ASCII (CSV format) file with tab",
+    "",
+    "                     (Temp.K) tab (micro m)",
+    "           1st line: #####.## =>#####.###",
+    "           2nd line: #####.## =>#####.###",
+    "               ........................",
+    "",
+    "",
+    "Note; File size of 2 is smaller than that of 1.",
+    "",
+};
+
+// Integer entry is built elsewhere; until it reads typed lines the menu
+// cannot be driven by keys.
+bool integerEntryReadsKeys() {
+    ScriptedPort port({"2", "\r"});
+    Console console;
+    console.port = &port;
+    return readIntegerEntry(console, "") == 2;
+}
+
+struct MenuRun {
+    int16_t kind = 0;
+    int draws = 0;
+    ScreenModel screen;
+};
+
+MenuRun runMenu(const std::string& typed) {
+    ScriptedPort port;
+    port.typeText(typed);
+    Console console;
+    console.port = &port;
+    MenuRun run;
+    port.onScreenChanged = [&run](ScriptedPort&, const ScreenModel& s) {
+        if (s.row() == 2 && rowText(s, 1) == kMenuRows[0] && rowText(s, 2).empty()) ++run.draws;
+    };
+    run.kind = chooseOutputKind(console);
+    run.screen = console.screen;
+    return run;
+}
+
+TEST(OutputKindMenu, ShowsTheNineteenLinesInTheirColours) {
+    if (!integerEntryReadsKeys()) GTEST_SKIP() << "readIntegerEntry is still the stub";
+    MenuRun run = runMenu("1\r");
+    EXPECT_EQ(run.kind, 1);
+    EXPECT_EQ(run.draws, 1);
+    for (int r = 1; r <= 19; ++r) EXPECT_EQ(rowText(run.screen, r), kMenuRows[r - 1]) << r;
+    EXPECT_EQ(rowText(run.screen, 20).rfind("    Which type ? ", 0), 0u) << rowText(run.screen, 20);
+    const int green[] = {3, 10, 18};
+    for (int r : green) EXPECT_EQ(rowColours(run.screen, r)[4], '2') << r;
+    for (int r : {1, 5, 12, 13}) EXPECT_EQ(rowColours(run.screen, r)[11], '7') << r;
+    EXPECT_EQ(rowColours(run.screen, 20)[4], '7');
+    EXPECT_EQ(run.screen.colour(), 7);
+}
+
+TEST(OutputKindMenu, OnlyOneOrTwoLeaveTheMenu) {
+    if (!integerEntryReadsKeys()) GTEST_SKIP() << "readIntegerEntry is still the stub";
+    struct Case {
+        const char* typed;
+        int16_t kind;
+        int draws;
+    };
+    const Case cases[] = {
+        {"2\r", 2, 1},
+        {"0\r3\r2\r", 2, 3},    // 0 and 3 redraw the whole menu
+        {"1.5\r", 2, 1},        // rounds to 2
+        {"\r1\r", 1, 2},        // an empty line is 0
+        {"-1\r32767\r1\r", 1, 3},
+        {"abc\r1\r", 1, 1},     // no integer: asked again without a redraw
+    };
+    for (const Case& c : cases) {
+        MenuRun run = runMenu(c.typed);
+        EXPECT_EQ(run.kind, c.kind) << c.typed;
+        EXPECT_EQ(run.draws, c.draws) << c.typed;
+        EXPECT_EQ(rowText(run.screen, 1), kMenuRows[0]) << c.typed;
+    }
+}
+
+}  // namespace
+}  // namespace keldran
