@@ -172,7 +172,10 @@ void KeyWatch::run() {
             timeout = timeout < 0 ? grace : std::min(timeout, grace);
         }
         int ready = poll(fds, inputOpen ? 2 : 1, timeout);
-        if (ready < 0 && errno != EINTR) return;
+        if (ready < 0 && errno != EINTR) {
+            deliver(keys, true);  // no more keys can be read: the waits must not hang
+            return;
+        }
         now = Clock::now();
         if (ready > 0 && fds[0].revents != 0 && !drainWake(now)) return;
         if (terminating_ && now >= terminateDeadline_) {

@@ -141,7 +141,7 @@ bool RealTerminal::windowLargeEnough() {
 // After SIGWINCH or SIGCONT: everything is drawn anew (the window may have
 // been cleared or reflowed), on the program's thread.
 void RealTerminal::redrawIfDue() {
-    if (!watch_.takeRedraw() || !renderer_) return;
+    if (!watch_.takeRedraw() || !renderer_) return;  // plain text has nothing to redraw
     renderer_->invalidate();
     tooSmall_ = !windowLargeEnough();
 }
@@ -156,11 +156,11 @@ void RealTerminal::waitForLargeWindow() {
 void RealTerminal::present(const ScreenModel& screen) {
     attach(screen);
     lastPresentMs_ = coarseMilliseconds();
+    redrawIfDue();
     if (!renderer_) {
         writeOut(plain_.text());
         return;
     }
-    redrawIfDue();
     waitForLargeWindow();
     if (tooSmall_) return;  // shown once the window is large enough
     renderer_->render(screen, out_);

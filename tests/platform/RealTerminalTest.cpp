@@ -184,6 +184,26 @@ TEST(RealTerminal, endOfInputEndsAPauseThatCannotBeResumed) {
     EXPECT_TRUE(port->events.load() & kInterruptPending);
 }
 
+TEST(RealTerminal, aResizeOnPlainOutputLeavesTheWaitsBlocking) {
+    Pipe in, out;
+    auto port = openTerminal(onFds(in.read, out.write, true));
+    Console console;
+    console.port = port.get();
+    writeText(console, "?");
+    port->present(console.screen);
+    raise(SIGWINCH);
+    std::thread typist([&] {
+        std::this_thread::sleep_for(50ms);
+        in.send("k");
+    });
+    port->waitForInput();  // with a redraw stuck pending this would spin for ever
+    typist.join();
+    std::string key;
+    EXPECT_TRUE(port->takeKey(key));
+    EXPECT_EQ(key, "k");
+    console.screen.setListener(nullptr);
+}
+
 TEST(RealTerminal, sigintFromOutsideIsTheInterruptKey) {
     Pipe in, out;
     auto port = openTerminal(onFds(in.read, out.write, true));
