@@ -1,0 +1,88 @@
+// A whole run that ends with the failure report: the output file on a
+// device that is always full.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "flow/FailureMessages.h"
+#include "flow/RunState.h"
+#include "support/ScriptedPort.h"
+#include "support/TestSupport.h"
+
+namespace keldran {
+namespace {
+
+using test::rowText;
+using test::screenText;
+using test::ScriptedPort;
+using test::TempDir;
+using test::writeFile;
+
+std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+
+class VelGuard {
+public:
+    explicit VelGuard(const std::string& value) {
+        if (const char* old = getenv("VEL")) old_ = old;
+        setenv("VEL", value.c_str(), 1);
+    }
+    ~VelGuard() {
+        if (old_)
+            setenv("VEL", old_->c_str(), 1);
+        else
+            unsetenv("VEL");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+int countOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(FailureReportRun, AFullDiskEndsTheConversionWithOneReport) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    std::string header(256, '\0');
+    header.replace(32, 2, le16(3));
+    writeFile(dir / "SAMPLE.DM", header);
+    writeFile(dir / "SAMPLE.0", le16(1) + le16(2) + le16(3));
+    writeFile(dir / "SAMPLE.1", le16(1) + le16(2) + le16(3));
+    std::filesystem::create_symlink("/dev/full", dir / "SAMPLE.TMA");
+    VelGuard vel(dir.str() + "/");
+
+    for (bool interactive : {false, true}) {
+        ScriptedPort port;
+        port.interactive_ = interactive;
+        port.typeText(" YSAMPLE\rY1\r ");
+        RunState state;
+        state.console.port = &port;
+        EXPECT_EQ(runProgram(state), 0);
+
+        const ScreenModel& s = state.console.screen;
+        const std::string all = screenText(s);
+        const std::string message(failureMessage(61));
+        EXPECT_EQ(countOf(all, message), 1) << all;  // the second close does not fail again
+        EXPECT_EQ(all.find("All converts"), std::string::npos);
+        int row = 1;
+        while (row < kTextRows && rowText(s, row) != message) ++row;
+        EXPECT_EQ(rowText(s, row - 1), "") << all;
+        EXPECT_EQ(rowText(s, row + 1).substr(0, 50), "line=[No line number]  module=KELDRAN  at address ");
+        EXPECT_EQ(rowText(s, row + 1).size(), 59u);
+        if (interactive) {
+            EXPECT_EQ(rowText(s, row + 3), kExitKeyPrompt) << all;
+            EXPECT_EQ(s.row(), row + 4);
+        } else {
+            EXPECT_EQ(s.row(), row + 2);
+            EXPECT_EQ(port.briefPauses, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace keldran
