@@ -41,6 +41,7 @@ TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
              shellQuote(command),
          &status);
     started_ = status == 0;
+    if (started_) socketPath_ = format("socket_path");
 }
 
 TmuxSession::~TmuxSession() { kill(); }
@@ -48,6 +49,7 @@ TmuxSession::~TmuxSession() { kill(); }
 void TmuxSession::kill() {
     if (socket_.empty()) return;
     tmux("kill-server");
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());  // the server leaves it behind
     socket_.clear();
 }
 

@@ -41,6 +41,7 @@ private:
     std::string format(const std::string& variable) const;
 
     std::string socket_;
+    std::string socketPath_;
     bool started_ = false;
 };
 
