@@ -105,17 +105,18 @@ void redrawFrom(Console& console, Echo& echo, std::string_view text, std::size_t
     echo.drawnEnd = end;
 }
 
-std::size_t characterStartAtOrBefore(std::string_view text, std::size_t at) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= at && i < text.size(); i += characterLength(text, i)) start = i;
-    return std::min(start, text.size());
+// The start of the character that holds byte `at`; `at` itself past the end.
+std::size_t characterStartAt(std::string_view text, std::size_t at) {
+    for (std::size_t i = 0; i < text.size(); i += characterLength(text, i))
+        if (at < i + characterLength(text, i)) return i;
+    return at;
 }
 
 void redraw(Console& console, Echo& echo, std::string_view before, std::string_view after) {
     if (before == after) return;
     std::size_t same = 0;
     while (same < before.size() && same < after.size() && before[same] == after[same]) ++same;
-    redrawFrom(console, echo, after, characterStartAtOrBefore(after, same));
+    redrawFrom(console, echo, after, characterStartAt(after, same));
 }
 
 // The screen cursor to the text cursor. At the end of a text that fills its
@@ -134,7 +135,7 @@ void showCursor(Console& console, const Echo& echo, const EntryLine& line) {
         moveTo(console, echo, end);
         return;
     }
-    const std::size_t last = characterStartAtOrBefore(text, text.size() - 1);
+    const std::size_t last = characterStartAt(text, text.size() - 1);
     const int width = static_cast<int>(characterLength(text, last));
     moveTo(console, echo, place(spotBefore(echo, text, last), width).cell);
     writeText(console, text.substr(last));
