@@ -13,6 +13,7 @@ struct MessageEntry {
 };
 
 // Sorted by number. The Japanese in the comments is what the bytes read as.
+// clang-format off
 constexpr MessageEntry kMessages[] = {
     {2, "\x95\xB6\x96@\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1" "(ERR=2)"},  // 文法が正しくありません
     {3, "GOSUB\x82\xCC\x82\xC8\x82\xA2RETURN\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7" "(ERR=3)"},  // GOSUBのないRETURNがあります
@@ -58,6 +59,7 @@ constexpr MessageEntry kMessages[] = {
     {75, "\x83p\x83X\x96\xBC\x82\xAA\x95s\x93K\x90\xD8\x82\xC5\x82\xB7" "(ERR=75)"},  // パス名が不適切です
     {76, "\x83p\x83X\x96\xBC\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1" "(ERR=76)"},  // パス名が見つかりません
 };
+// clang-format on
 
 }  // namespace
 

@@ -13,7 +13,8 @@ std::string_view failureMessage(int number);
 // 未定義のエラーが発生しました(ERR=??)
 inline constexpr std::string_view kUndefinedFailureMessage =
     "\x96\xA2\x92\xE8\x8B`\x82\xCC\x83G\x83\x89\x81[\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xDC"
-    "\x82\xB5\x82\xBD(ERR=?" "?)";  // split: no trigraph
+    "\x82\xB5\x82\xBD(ERR=?"  // two literals: "??)" would read as a trigraph
+    "?)";
 
 // 何かキーを押してください
 inline constexpr std::string_view kExitKeyPrompt =

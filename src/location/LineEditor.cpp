@@ -59,7 +59,9 @@ KeyEffect typeTab(EntryLine& line) {
     return {};
 }
 
-void deleteAt(EntryLine& line, std::size_t at) { line.text.erase(at, characterLength(line.text, at)); }
+void deleteAt(EntryLine& line, std::size_t at) {
+    line.text.erase(at, characterLength(line.text, at));
+}
 
 void backspace(EntryLine& line) {
     if (line.cursor > 0) {
@@ -104,17 +106,28 @@ KeyEffect applyModeEndingKey(EntryLine& line, char key) {
         case keys::kLeft[0]:
             if (line.cursor > 0) line.cursor = previousStart(line.text, line.cursor);
             break;
-        case keys::kHome[0]: line.cursor = 0; break;
-        case keys::kEndOfText[0]: line.cursor = line.text.size(); break;
-        case kWordLeft: wordLeft(line); break;
-        case kWordRight: wordRight(line); break;
-        case kEraseToEnd: line.text.erase(line.cursor); break;
+        case keys::kHome[0]:
+            line.cursor = 0;
+            break;
+        case keys::kEndOfText[0]:
+            line.cursor = line.text.size();
+            break;
+        case kWordLeft:
+            wordLeft(line);
+            break;
+        case kWordRight:
+            wordRight(line);
+            break;
+        case kEraseToEnd:
+            line.text.erase(line.cursor);
+            break;
         case keys::kEscape[0]:
         case kEraseLine:
             line.text.clear();
             line.cursor = 0;
             break;
-        default: break;  // Ctrl+J: nothing but the mode
+        default:
+            break;  // Ctrl+J: nothing but the mode
     }
     line.insertMode = false;
     return {};
@@ -125,13 +138,19 @@ KeyEffect applySingleByteKey(EntryLine& line, char key) {
         case keys::kReturn[0]:
             line.insertMode = false;
             return {true, false};
-        case keys::kBackspace[0]: backspace(line); return {};
+        case keys::kBackspace[0]:
+            backspace(line);
+            return {};
         case keys::kDelete[0]:
             if (line.cursor < line.text.size()) deleteAt(line, line.cursor);
             return {};
-        case keys::kInsert[0]: line.insertMode = !line.insertMode; return {};
-        case keys::kRight[0]: return cursorRight(line);
-        case keys::kTab[0]: return typeTab(line);
+        case keys::kInsert[0]:
+            line.insertMode = !line.insertMode;
+            return {};
+        case keys::kRight[0]:
+            return cursorRight(line);
+        case keys::kTab[0]:
+            return typeTab(line);
         case keys::kLeft[0]:
         case keys::kHome[0]:
         case keys::kEndOfText[0]:
@@ -140,13 +159,17 @@ KeyEffect applySingleByteKey(EntryLine& line, char key) {
         case kEraseToEnd:
         case keys::kEscape[0]:
         case kEraseLine:
-        case kLineFeed: return applyModeEndingKey(line, key);
-        case kNoOperation: return {};
+        case kLineFeed:
+            return applyModeEndingKey(line, key);
+        case kNoOperation:
+            return {};
         case keys::kUp[0]:
         case keys::kDown[0]:
         case kBell:
-        case kFormFeed: return {false, true};
-        default: return typeCharacter(line, std::string_view(&key, 1));
+        case kFormFeed:
+            return {false, true};
+        default:
+            return typeCharacter(line, std::string_view(&key, 1));
     }
 }
 

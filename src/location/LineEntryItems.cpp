@@ -8,9 +8,13 @@ namespace keldran {
 
 namespace {
 
-bool isItemBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isItemBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t skipBlanks(std::string_view line, std::size_t at) {
     while (at < line.size() && isItemBlank(line[at])) ++at;
@@ -34,7 +38,7 @@ std::string takeDigits(const std::string& s, std::size_t& at) {
 // the decimal point among them, so that rounding sees the exact value.
 struct DecimalNumber {
     bool negative = false;
-    std::string digits;  // no leading zeros; empty for zero
+    std::string digits;   // no leading zeros; empty for zero
     long long point = 0;  // digits[0..point) are the integer part
 };
 
