@@ -20,10 +20,12 @@ using test::ScriptedPort;
 using test::TempDir;
 using test::writeFile;
 
-std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le16(int v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
 
 class VelGuard {
-public:
+  public:
     explicit VelGuard(const std::string& value) {
         if (const char* old = getenv("VEL")) old_ = old;
         setenv("VEL", value.c_str(), 1);
@@ -35,13 +37,14 @@ public:
             unsetenv("VEL");
     }
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
 int countOf(const std::string& text, const std::string& part) {
     int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
     return n;
 }
 
@@ -72,7 +75,8 @@ TEST(FailureReportRun, AFullDiskEndsTheConversionWithOneReport) {
         int row = 1;
         while (row < kTextRows && rowText(s, row) != message) ++row;
         EXPECT_EQ(rowText(s, row - 1), "") << all;
-        EXPECT_EQ(rowText(s, row + 1).substr(0, 50), "line=[No line number]  module=KELDRAN  at address ");
+        EXPECT_EQ(rowText(s, row + 1).substr(0, 50),
+                  "line=[No line number]  module=KELDRAN  at address ");
         EXPECT_EQ(rowText(s, row + 1).size(), 59u);
         if (interactive) {
             EXPECT_EQ(rowText(s, row + 3), kExitKeyPrompt) << all;

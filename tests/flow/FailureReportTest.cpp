@@ -1,12 +1,11 @@
 // The failure report, its message table and the closing key prompt.
-#include "flow/FailureReport.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
 #include "flow/FailureMessages.h"
+#include "flow/FailureReport.h"
 #include "platform/CodePage.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
@@ -42,12 +41,15 @@ TEST(FailureMessages, EveryNumberOfTheListHasItsText) {
         {75, "パス名が不適切です(ERR=75)"},
         {76, "パス名が見つかりません(ERR=76)"},
     };
-    for (const Entry& e : reachable) EXPECT_EQ(failureMessage(e.number), utf8ToCp932(e.utf8)) << e.number;
+    for (const Entry& e : reachable)
+        EXPECT_EQ(failureMessage(e.number), utf8ToCp932(e.utf8)) << e.number;
 
     const std::set<int> listed = {2,  3,  4,  5,  6,  7,  9,  10, 11, 13, 14, 16, 19, 20, 24,
                                   25, 27, 39, 40, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61,
                                   62, 63, 64, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76};
-    const std::string undefined = utf8ToCp932("未定義のエラーが発生しました(ERR=?" "?)");
+    const std::string undefined = utf8ToCp932(
+        "未定義のエラーが発生しました(ERR=?"
+        "?)");
     EXPECT_EQ(kUndefinedFailureMessage, undefined);
     for (int n = 0; n <= 256; ++n) {
         const std::string text(failureMessage(n));
@@ -73,7 +75,9 @@ TEST(FailureReportTexts, LocationAndLineLabel) {
     EXPECT_EQ(locationText(0xFFFFFFFFu), "FFFF:FFFF");
     EXPECT_EQ(locationText(0), "0000:0000");
 
-    auto raisedIn = [](const char* file) { return Failure{5, codeLocation(CodeSite{file, 42}), ""}; };
+    auto raisedIn = [](const char* file) {
+        return Failure{5, codeLocation(CodeSite{file, 42}), ""};
+    };
     EXPECT_EQ(lineLabelText(raisedIn("/x/src/location/PathParts.cpp")), "2852  ");
     EXPECT_EQ(lineLabelText(raisedIn("src/location/PathDialogues.cpp")), "2852  ");
     for (const char* file : {"src/convert/OutputWriter.cpp", "src/console/Console.cpp",
@@ -87,7 +91,8 @@ TEST(FailureReportTexts, NoOtherSourceFileLooksLikeALabelledOne) {
     namespace fs = std::filesystem;
     std::set<std::string> labelled = {"PathParts.cpp", "PathDialogues.cpp"};
     int files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELDRAN_SOURCE_DIR) / "src")) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(KELDRAN_SOURCE_DIR) / "src")) {
         if (entry.path().extension() != ".cpp" || labelled.count(entry.path().filename().string()))
             continue;
         ++files;

@@ -22,7 +22,9 @@ using test::writeFile;
 
 constexpr int kSamples = 40;
 
-std::string le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string le16(int v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
 
 // SAMPLE.DM, .0 and .1 with kSamples samples of growing counts.
 void writeDataSet(const TempDir& dir) {
@@ -41,7 +43,7 @@ void writeDataSet(const TempDir& dir) {
 }
 
 class VelGuard {
-public:
+  public:
     explicit VelGuard(const std::string& value) {
         if (const char* old = getenv("VEL")) old_ = old;
         setenv("VEL", value.c_str(), 1);
@@ -53,7 +55,7 @@ public:
             unsetenv("VEL");
     }
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
@@ -84,7 +86,8 @@ struct KeysDuringARun : ::testing::Test {
     const ScreenModel& screen() const { return state.console.screen; }
     // Types `key` once, as the echo of sample `n` appears.
     void typeAtSample(int n, const char* key) {
-        port.onScreenChanged = [n, key, done = false](ScriptedPort& p, const ScreenModel& s) mutable {
+        port.onScreenChanged = [n, key, done = false](ScriptedPort& p,
+                                                      const ScreenModel& s) mutable {
             if (!done && echoedSample(s, n)) {
                 done = true;
                 p.type(key);

@@ -1,11 +1,10 @@
 // The editor's keys on the text alone: text, cursor, mode and beeps after a
 // run of keys from an empty entry.
-#include "location/LineEditor.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "location/LineEditor.h"
 #include "platform/KeyCodes.h"
 
 namespace keldran {
@@ -99,7 +98,12 @@ TEST(LineEditorKeys, EditingAndMoving) {
         {"BS and DEL keep insert on", abc + kInsert + kBackspace + kDelete, "AB", 2, true},
         {"Ctrl+J does nothing and ends insert", abc + kInsert + kCtrlJ, "ABC", 3},
         {"Ctrl+T does nothing", abc + kInsert + kCtrlT, "ABC", 3, true},
-        {"other control bytes are text", typed("A\x01" "B"), "A\x01" "B", 3},
+        {"other control bytes are text",
+         typed("A\x01"
+               "B"),
+         "A\x01"
+         "B",
+         3},
         {"a function key has no text", abc + std::string("\x00\x12", 2), "ABC", 3},
         {"RETURN in the middle keeps the text", abc + kHome + kInsert + kReturn, "ABC", 0},
     };
@@ -114,8 +118,13 @@ TEST(LineEditorKeys, ReturnAcceptsAndEveryOtherKeyDoesNot) {
 }
 
 TEST(LineEditorKeys, KeysWithoutAnEditingFunctionBeep) {
-    const std::string beepers[] = {std::string(kUp), std::string(kDown), std::string(kHelp),
-                                   std::string(kRollUp), std::string(kRollDown), "\x07", "\x0C"};
+    const std::string beepers[] = {std::string(kUp),
+                                   std::string(kDown),
+                                   std::string(kHelp),
+                                   std::string(kRollUp),
+                                   std::string(kRollDown),
+                                   "\x07",
+                                   "\x0C"};
     for (const std::string& key : beepers) {
         Outcome o = edit(typed("AB") + kInsert + key);
         EXPECT_EQ(o.bells, 1) << int(key.back());
@@ -132,10 +141,10 @@ TEST(LineEditorKeys, WordMoves) {
         std::size_t cursor;
     };
     const Move moves[] = {
-        {{kWordLeft}, 11},                                     // い
-        {{kWordLeft, kWordLeft}, 7},                           // あx
-        {{kWordLeft, kWordLeft, kWordLeft}, 4},                // c9
-        {{kWordLeft, kWordLeft, kWordLeft, kWordLeft}, 0},     // AB
+        {{kWordLeft}, 11},                                  // い
+        {{kWordLeft, kWordLeft}, 7},                        // あx
+        {{kWordLeft, kWordLeft, kWordLeft}, 4},             // c9
+        {{kWordLeft, kWordLeft, kWordLeft, kWordLeft}, 0},  // AB
         {{kWordLeft, kWordLeft, kWordLeft, kWordLeft, kWordLeft}, 0},
         {{std::string(kHome), kWordRight}, 4},
         {{std::string(kHome), kWordRight, kWordRight}, 7},
@@ -174,7 +183,8 @@ TEST(LineEditorKeys, TabEntersBlanksToTheNextMultipleOfEight) {
         {"from 8", typed("ABCDEFGH") + kTab, "ABCDEFGH        ", 16},
         {"overwrites", typed("ABCDEFGHIJ") + kHome + kTab, "        IJ", 8},
         {"inserts", typed("ABCDEFGHIJ") + kHome + kInsert + kTab, "        ABCDEFGHIJ", 8, true},
-        {"over a double-byte character", typed("A" + kA + "BCDEFGH") + kHome + kTab, "        H", 8},
+        {"over a double-byte character", typed("A" + kA + "BCDEFGH") + kHome + kTab, "        H",
+         8},
     };
     for (const EditCase& c : cases) expectCase(c);
 }
@@ -188,9 +198,11 @@ TEST(LineEditorKeys, TheTextNeverPassesTwoHundredFiftyFiveBytes) {
         {"inserted in the middle", f + kHome + kInsert + "y", full, 0, true, 1},
         {"overwritten in the middle", f + kHome + "y", "y" + full.substr(1), 1},
         {"overwritten by a double-byte character", f + kHome + kA, full, 0, false, 1},
-        {"a double-byte character at 254", typed(full.substr(1)) + kA, full.substr(1), 254, false, 1},
+        {"a double-byte character at 254", typed(full.substr(1)) + kA, full.substr(1), 254, false,
+         1},
         {"a double-byte character at 253", typed(full.substr(2)) + kA, full.substr(2) + kA, 255},
-        {"TAB past the limit enters nothing", typed(full.substr(7)) + kTab, full.substr(7), 248, false, 1},
+        {"TAB past the limit enters nothing", typed(full.substr(7)) + kTab, full.substr(7), 248,
+         false, 1},
         {"TAB up to the limit", typed(full.substr(8)) + kTab, full.substr(8) + " ", 248},
         {"TAB overwriting stays inside", f + kHome + kTab, std::string(8, ' ') + full.substr(8), 8},
     };

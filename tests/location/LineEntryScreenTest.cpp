@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 
 #include "flow/FailureMessages.h"
 #include "location/LineEntry.h"
@@ -43,8 +44,9 @@ std::vector<std::string> times(int n, std::string_view key) {
 // Hands the keys over one at a time, each only once the program waits for
 // it, and notes where the screen cursor stood at every wait.
 class KeyByKeyPort : public ScriptedPort {
-public:
-    explicit KeyByKeyPort(const std::vector<std::string>& keys) : later_(keys.begin(), keys.end()) {}
+  public:
+    explicit KeyByKeyPort(const std::vector<std::string>& keys)
+        : later_(keys.begin(), keys.end()) {}
     void present(const ScreenModel& s) override {
         cursors.push_back({s.row(), s.column(), s.pending()});
     }
@@ -64,7 +66,7 @@ public:
     };
     std::vector<Cursor> cursors;
 
-private:
+  private:
     std::deque<std::string> later_;
 };
 
@@ -101,8 +103,10 @@ TEST(LineEcho, EndsAsIfTheFinalTextWereWrittenOnce) {
     const Case cases[] = {
         {"short", 5, 1, typed("HELLO")},
         {"wraps past column 80", 5, 1, typed(std::string(100, 'w'))},
-        {"shrinks back to one row", 5, 1, typed(std::string(100, 'w')) + kHome + times(30, kDelete)},
-        {"insert shifts the wrapped tail", 5, 30, typed(std::string(90, 'i')) + kHome + kInsert + typed("XYZ")},
+        {"shrinks back to one row", 5, 1,
+         typed(std::string(100, 'w')) + kHome + times(30, kDelete)},
+        {"insert shifts the wrapped tail", 5, 30,
+         typed(std::string(90, 'i')) + kHome + kInsert + typed("XYZ")},
         {"erase all after a wrap", 5, 1, typed(std::string(150, 'e')) + kEscape + typed("OK")},
         {"Ctrl+E in the middle", 5, 1, typed(std::string(120, 'c')) + times(50, kLeft) + "\x05"},
         {"double-byte character at column 80", 5, 1, typed(std::string(77, 'a')) + kA + kA},
@@ -133,6 +137,60 @@ TEST(LineEcho, EndsAsIfTheFinalTextWereWrittenOnce) {
     }
 }
 
+// The same on runs of keys drawn from every editing key, from starts that
+// include the row end; the rows below the start leave room, so none scrolls.
+// A lead byte typed alone pairs with whatever follows it, on the screen too.
+TEST(LineEcho, RandomEditsEndAsIfWrittenOnce) {
+    const std::vector<std::string> pool = {"a",
+                                           "b",
+                                           " ",
+                                           ",",
+                                           kA,
+                                           "\x88\x9F",
+                                           "\xB1",
+                                           "\x81",
+                                           std::string(kBackspace),
+                                           std::string(kDelete),
+                                           std::string(kInsert),
+                                           std::string(kLeft),
+                                           std::string(kRight),
+                                           std::string(kHome),
+                                           std::string(kEndOfText),
+                                           "\x02",
+                                           "\x06",
+                                           "\x05",
+                                           std::string(kTab),
+                                           std::string(kUp)};
+    std::mt19937 random(20240611);
+    for (int run = 0; run < 400; ++run) {
+        const int column = 1 + static_cast<int>(random() % kScreenColumns);
+        std::vector<std::string> keys;
+        const int count = 1 + static_cast<int>(random() % 200);
+        for (int k = 0; k < count; ++k) {
+            // Mostly characters, so that texts grow over several rows.
+            const std::size_t pick = random() % (pool.size() + 8);
+            keys.push_back(pick < pool.size() ? pool[pick]
+                                              : std::string(1, static_cast<char>('c' + pick % 8)));
+        }
+        if (random() % 10 == 0) keys.push_back(std::string(kEscape));
+        ScriptedPort port(keys + kReturn);
+        Console console;
+        console.port = &port;
+        locate(console, 19, column);
+        writeText(console, "?");
+        const std::string text = editLine(console);
+
+        ScreenModel want;
+        want.moveTo(19, column);
+        want.writeText("?");
+        want.writeText(text);
+        want.lineEnd();
+        const std::string name = "run " + std::to_string(run);
+        expectSameScreen(console.screen, want, name.c_str());
+        if (HasFailure()) break;
+    }
+}
+
 TEST(LineEcho, ScreenCursorFollowsTheTextCursor) {
     KeyByKeyPort port(typed("ABCDE") + kHome + kRight + kEndOfText + kA + kLeft + kReturn);
     Console console;
@@ -140,8 +198,8 @@ TEST(LineEcho, ScreenCursorFollowsTheTextCursor) {
     writeText(console, "? ");
     EXPECT_EQ(editLine(console), "ABCDE" + kA);
     using C = KeyByKeyPort::Cursor;
-    const std::vector<C> want = {{1, 3, false}, {1, 4, false}, {1, 5, false}, {1, 6, false},
-                                 {1, 7, false}, {1, 8, false}, {1, 3, false}, {1, 4, false},
+    const std::vector<C> want = {{1, 3, false}, {1, 4, false},  {1, 5, false}, {1, 6, false},
+                                 {1, 7, false}, {1, 8, false},  {1, 3, false}, {1, 4, false},
                                  {1, 8, false}, {1, 10, false}, {1, 8, false}};
     EXPECT_EQ(port.cursors, want);
     EXPECT_EQ(port.waits, 11);  // one wait per key: the editor blocks, it does not spin
@@ -201,9 +259,14 @@ TEST_F(EntryFixture, IntegerEntryAsksAgainAfterABadLineAndAnOverflow) {
     type(typed("2x\r99999\r 1.5\r"));
     EXPECT_EQ(readIntegerEntry(console, "    Which type "), 2);
     const ScreenModel& s = console.screen;
-    const std::string rows[] = {"    Which type ? 2x",    "", std::string(kReentryMessage),
-                                "    Which type ? 99999", "", kOverflow,
-                                std::string(kReentryMessage), "    Which type ?  1.5"};
+    const std::string rows[] = {"    Which type ? 2x",
+                                "",
+                                std::string(kReentryMessage),
+                                "    Which type ? 99999",
+                                "",
+                                kOverflow,
+                                std::string(kReentryMessage),
+                                "    Which type ?  1.5"};
     for (int r = 1; r <= 8; ++r) EXPECT_EQ(rowText(s, r), rows[r - 1]) << r;
     EXPECT_EQ(s.row(), 9);
 }
