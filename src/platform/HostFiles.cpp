@@ -52,10 +52,14 @@ int createOutput(const std::string& hostPath, int& fd) {
     fd = -1;
     int f;
     do {
-        f = sysCalls().open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                            0666);
+        // Non-blocking: a FIFO without a reader refuses at once (ENXIO)
+        // instead of holding the conversion until one comes.
+        f = sysCalls().open(hostPath.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (f < 0 && errno == EINTR);
     if (f < 0) return errno;
+    int flags = fcntl(f, F_GETFL);
+    if (flags >= 0) fcntl(f, F_SETFL, flags & ~O_NONBLOCK);
     fd = f;
     return 0;
 }

@@ -16,7 +16,8 @@ int openForReading(const std::string& hostPath, int& fd);
 // Reads up to count bytes at offset; got is less than count only at the end.
 int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got);
 
-// Creates the file, or empties it when it exists.
+// Creates the file, or empties it when it exists. Never waits for the
+// reader of a FIFO: without one the open fails with ENXIO.
 int createOutput(const std::string& hostPath, int& fd);
 
 // Writes every byte; a write that stores fewer bytes than asked is ENOSPC.
