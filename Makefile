@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test unit-test asan-test bench fuzz clean
+.PHONY: all build run test unit-test asan-test bench fuzz fuzz-smoke clean
 
 all: build
 
@@ -34,6 +34,8 @@ clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
 
 # Each fuzz target runs FUZZ_SECONDS (default 8); make fuzz FUZZ_SECONDS=600 for a long run.
+# New corpus entries go to fuzz-out/<target>/, findings to fuzz-out/<target>/crash-* and the
+# like; a finding fails the rule.
 FUZZ_SECONDS ?= 8
 fuzz:
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDRAN_FUZZ=ON
@@ -42,6 +44,14 @@ fuzz:
 	  name=$$(basename $$src .cpp); corpus=fuzz/corpus/$${name#fuzz_}; \
 	  mkdir -p fuzz-out/$$name; \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  status=0; \
 	  build-fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=fuzz-out/$$name/ fuzz-out/$$name $$corpus 2>&1 | tail -n 12; \
+	    -artifact_prefix=fuzz-out/$$name/ fuzz-out/$$name $$corpus > fuzz-out/$$name.log 2>&1 \
+	    || status=$$?; \
+	  tail -n 12 fuzz-out/$$name.log; \
+	  if [ $$status -ne 0 ]; then echo "$$name found a fault: see fuzz-out/$$name.log"; exit $$status; fi; \
 	done
+
+# The short bounded run for make test: about a minute for all targets.
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=8
