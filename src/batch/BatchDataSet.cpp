@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "batch/BatchHost.h"
+#include "platform/BatchHost.h"
 #include "convert/ConversionCore.h"
 #include "flow/Failure.h"
 #include "header/HeaderReader.h"
@@ -12,30 +12,11 @@ namespace keldran {
 
 namespace {
 
-constexpr int kFileNotFound = 53;
-constexpr int kPathNotFound = 76;
 constexpr int kStandardOutputFd = 1;
-
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return path.substr(0, slash + 1);
-}
-
-// ENOENT for a name says which part is missing: the file or its directory.
-std::string openReason(int err, const std::string& path) {
-    if (err == ENOENT && !factsOf(directoryOf(path)).isDirectory) return "no such directory";
-    return hostErrorText(err);
-}
-
-int openFailureNumber(int err, const std::string& path) {
-    if (err != ENOENT) return failureNumberFor(err);
-    return factsOf(directoryOf(path)).isDirectory ? kFileNotFound : kPathNotFound;
-}
 
 [[noreturn]] void raiseOutputFailure(const std::string& step, int err, const std::string& path) {
     raiseFailure(failureNumberFor(err),
-                 "cannot " + step + " output file " + path + ": " + openReason(err, path));
+                 "cannot " + step + " output file " + path + ": " + openFailureText(err, path));
 }
 
 std::string recordCountText(uint64_t bytes) {
@@ -81,7 +62,7 @@ MeasurementHeader readBatchHeader(const std::string& headerPath) {
     int fd = -1;
     if (int err = openForReading(headerPath, fd); err != 0)
         raiseFailure(openFailureNumber(err, headerPath),
-                     "cannot open header file " + headerPath + ": " + openReason(err, headerPath));
+                     "cannot open header file " + headerPath + ": " + openFailureText(err, headerPath));
     uint8_t record[kHeaderRecordSize] = {};
     size_t got = 0;
     const int err = readAt(fd, 0, record, kHeaderRecordSize, got);

@@ -1,6 +1,6 @@
 #include "batch/BatchMessages.h"
 
-#include "batch/BatchHost.h"
+#include "platform/BatchHost.h"
 
 namespace keldran {
 

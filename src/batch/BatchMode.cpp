@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "batch/BatchDataSet.h"
-#include "batch/BatchHost.h"
+#include "platform/BatchHost.h"
 #include "batch/BatchMessages.h"
 #include "batch/BatchOptions.h"
 #include "batch/DataSetNames.h"

@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "batch/BatchHost.h"
+#include "platform/BatchHost.h"
+#include "platform/HostPaths.h"
 #include "flow/Failure.h"
 
 namespace keldran {

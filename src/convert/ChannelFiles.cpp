@@ -1,39 +1,14 @@
 #include "convert/ChannelFiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "flow/Failure.h"
 #include "platform/HostFiles.h"
-#include "platform/SysCalls.h"
 
 namespace keldran {
 
 namespace {
-
-constexpr int kFileNotFound = 53;
-constexpr int kPathNotFound = 76;
-
-std::string directoryOf(const std::string& hostPath) {
-    auto slash = hostPath.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return hostPath.substr(0, slash);
-}
-
-bool isDirectory(const std::string& hostPath) {
-    struct stat info;
-    return sysCalls().stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A missing file in an existing directory is "file not found"; a missing
-// directory is "path not found".
-int failureForOpen(int err, const std::string& hostPath) {
-    if (err == ENOENT) return isDirectory(directoryOf(hostPath)) ? kFileNotFound : kPathNotFound;
-    return failureNumberFor(err);
-}
 
 void loadBlock(ChannelReader& reader, uint64_t offset) {
     reader.block.resize(kChannelBlockBytes);
@@ -54,7 +29,7 @@ void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
     reader.blockLoaded = false;
     int err = openForReading(hostPath, reader.fd);
     if (err != 0)
-        raiseFailure(failureForOpen(err, hostPath),
+        raiseFailure(openFailureNumber(err, hostPath),
                      "cannot open channel file " + hostPath + ": " + hostErrorText(err));
 }
 

@@ -11,29 +11,7 @@ namespace keldran {
 
 namespace {
 
-constexpr int kFileNotFound = 53;
 constexpr int kPathNotFound = 76;
-
-std::string directoryOf(const std::string& hostPath) {
-    const auto slash = hostPath.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return hostPath.substr(0, slash);
-}
-
-// Opening a directory as a file answers EISDIR when it is there, so the
-// missing name can be told apart from a missing directory.
-bool directoryMissing(const std::string& hostPath) {
-    int fd = -1;
-    const int err = openForReading(directoryOf(hostPath), fd);
-    closeFile(fd);
-    return err == ENOENT || err == ENOTDIR;
-}
-
-int failureForOpen(int err, const std::string& hostPath) {
-    if (err == ENOENT) return directoryMissing(hostPath) ? kPathNotFound : kFileNotFound;
-    return failureNumberFor(err);
-}
 
 // Never creates the file: a missing header is a failure, not an empty record.
 int openHeaderFile(const std::string& headerFileName, std::string& hostPath) {
@@ -43,7 +21,7 @@ int openHeaderFile(const std::string& headerFileName, std::string& hostPath) {
     int fd = -1;
     const int err = openForReading(hostPath, fd);
     if (err != 0)
-        raiseFailure(failureForOpen(err, hostPath),
+        raiseFailure(openFailureNumber(err, hostPath),
                      "cannot open header file " + hostPath + ": " + hostErrorText(err));
     return fd;
 }

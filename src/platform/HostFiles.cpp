@@ -110,6 +110,41 @@ int failureNumberFor(int err) {
     }
 }
 
+FileFacts factsOf(const std::string& hostPath) {
+    FileFacts facts;
+    struct stat info;
+    if (sysCalls().stat(hostPath.c_str(), &info) != 0) return facts;
+    facts.exists = true;
+    facts.isDirectory = S_ISDIR(info.st_mode);
+    facts.size = static_cast<uint64_t>(info.st_size);
+    facts.device = info.st_dev;
+    facts.inode = info.st_ino;
+    return facts;
+}
+
+namespace {
+
+std::string directoryOf(const std::string& hostPath) {
+    const auto slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return hostPath.substr(0, slash + 1);
+}
+
+bool directoryMissing(int err, const std::string& hostPath) {
+    return err == ENOENT && !factsOf(directoryOf(hostPath)).isDirectory;
+}
+
+}  // namespace
+
+int openFailureNumber(int err, const std::string& hostPath) {
+    if (err != ENOENT) return failureNumberFor(err);
+    return directoryMissing(err, hostPath) ? 76 : 53;
+}
+
+std::string openFailureText(int err, const std::string& hostPath) {
+    return directoryMissing(err, hostPath) ? "no such directory" : hostErrorText(err);
+}
+
 std::string hostErrorText(int err) {
     switch (err) {
         case ENOSPC:

@@ -19,9 +19,9 @@ size_t charWidth(std::string_view s, size_t i) {
     return 1;
 }
 
-// The entry of `directory` (empty, or ending in "/") named `name` in any
-// case; nullopt when there is none or the directory cannot be read.
-std::optional<std::string> existingEntry(const std::string& directory, const std::string& name) {
+}  // namespace
+
+std::optional<std::string> entryIgnoringCase(const std::string& directory, const std::string& name) {
     const SysCalls& sys = sysCalls();
     struct stat info;
     if (sys.stat((directory + name).c_str(), &info) == 0) return name;
@@ -40,8 +40,6 @@ std::optional<std::string> existingEntry(const std::string& directory, const std
     closedir(dir);
     return best;
 }
-
-}  // namespace
 
 bool namesDrive(std::string_view programName) {
     for (size_t i = 0; i < programName.size(); i += charWidth(programName, i)) {
@@ -65,34 +63,36 @@ size_t lastSeparator(std::string_view programName) {
     return last;
 }
 
+std::string resolveHostPath(const std::string& hostPath) {
+    std::string resolved;
+    bool resolving = true;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = hostPath.find('/', start);
+        const bool last = slash == std::string::npos;
+        std::string component = hostPath.substr(start, last ? std::string::npos : slash - start);
+        // From the first component with no match on, the rest is kept as given.
+        if (resolving && !component.empty() && component != "." && component != "..") {
+            if (std::optional<std::string> found = entryIgnoringCase(resolved, component))
+                component = *found;
+            else
+                resolving = false;
+        }
+        resolved += component;
+        if (last) return resolved;
+        resolved += '/';
+        start = slash + 1;
+    }
+}
+
 std::optional<std::string> hostPathFor(std::string_view programName) {
     if (namesDrive(programName)) return std::nullopt;
-    std::string path;
-    std::string component;
-    bool resolving = true;
-    auto addComponent = [&] {
-        if (component.empty()) return;
-        std::string name = cp932ToUtf8(component, "?");
-        component.clear();
-        if (resolving && name != "." && name != "..") {
-            std::optional<std::string> found = existingEntry(path, name);
-            if (found) name = *found;
-            else resolving = false;
-        }
-        path += name;
-    };
-    for (size_t i = 0; i < programName.size();) {
-        size_t width = charWidth(programName, i);
-        if (width == 1 && isSeparator(programName[i])) {
-            addComponent();
-            path += '/';
-        } else {
-            component.append(programName.substr(i, width));
-        }
-        i += width;
-    }
-    addComponent();
-    return path;
+    // Pairs are converted whole, so a second byte 0x5C stays inside its
+    // character; a "\" left in the UTF-8 text is a separator.
+    std::string path = cp932ToUtf8(programName, "?");
+    for (char& ch : path)
+        if (ch == '\\') ch = '/';
+    return resolveHostPath(path);
 }
 
 }  // namespace keldran

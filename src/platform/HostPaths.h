@@ -17,6 +17,15 @@ namespace keldran {
 // result is empty.
 std::optional<std::string> hostPathFor(std::string_view programName);
 
+// A host path (UTF-8, "/" between components) with each component resolved
+// in the same way; the command line names data sets by host paths.
+std::string resolveHostPath(const std::string& hostPath);
+
+// The entry of `directory` (empty for the current one, else ending in "/")
+// named `name` in any case, an exact match first, of several spellings the
+// first in byte order; nullopt when there is none or it cannot be read.
+std::optional<std::string> entryIgnoringCase(const std::string& directory, const std::string& name);
+
 // True when the first component holds a ":", the mark of a drive.
 bool namesDrive(std::string_view programName);
 

@@ -1,6 +1,5 @@
-#include "batch/BatchHost.h"
+#include "platform/BatchHost.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/ioctl.h>
@@ -16,17 +15,6 @@
 namespace keldran {
 
 namespace {
-
-char foldCase(char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldCase(a[i]) != foldCase(b[i])) return false;
-    return true;
-}
 
 // The temporary file a fatal signal must remove; written with the signals
 // blocked, read by the handler.
@@ -78,59 +66,6 @@ std::string namePart(const std::string& path) {
 }
 
 }  // namespace
-
-std::optional<std::string> entryIgnoringCase(const std::string& directory,
-                                             const std::string& name) {
-    const SysCalls& sys = sysCalls();
-    struct stat info;
-    if (sys.stat((directory + name).c_str(), &info) == 0) return name;
-    DIR* dir = sys.opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return std::nullopt;
-    std::optional<std::string> best;
-    while (dirent* entry = readdir(dir)) {
-        std::string_view candidate = entry->d_name;
-        // Of several spellings the first in byte order, as the dialogue takes it.
-        if (sameIgnoringCase(candidate, name) && (!best || candidate < *best))
-            best = std::string(candidate);
-    }
-    closedir(dir);
-    return best;
-}
-
-std::string resolveHostPath(const std::string& path) {
-    std::string resolved;
-    bool resolving = true;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        const bool last = slash == std::string::npos;
-        if (last) slash = path.size();
-        std::string component = path.substr(start, slash - start);
-        if (resolving && !component.empty() && component != "." && component != "..") {
-            if (std::optional<std::string> found = entryIgnoringCase(resolved, component))
-                component = *found;
-            else
-                resolving = false;
-        }
-        resolved += component;
-        if (last) break;
-        resolved += '/';
-        start = slash + 1;
-    }
-    return resolved;
-}
-
-FileFacts factsOf(const std::string& hostPath) {
-    FileFacts facts;
-    struct stat info;
-    if (sysCalls().stat(hostPath.c_str(), &info) != 0) return facts;
-    facts.exists = true;
-    facts.isDirectory = S_ISDIR(info.st_mode);
-    facts.size = static_cast<uint64_t>(info.st_size);
-    facts.device = info.st_dev;
-    facts.inode = info.st_ino;
-    return facts;
-}
 
 int createTemporaryFor(const std::string& finalPath, std::string& temporaryPath, int& fd) {
     fd = -1;
