@@ -23,7 +23,7 @@ asan-test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: unit-test asan-test
+test: unit-test asan-test fuzz-smoke
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
