@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -15,6 +16,7 @@
 
 #include "faults/FaultFixture.h"
 #include "flow/FailureMessages.h"
+#include "flow/RunState.h"
 
 namespace keldran {
 namespace {
@@ -298,6 +300,69 @@ TEST(OutputFile, thatIsAFifoDoesNotHang) {
     EXPECT_EQ(occurrences(run.transcript, "(ERR="), 1) << run.transcript;
     EXPECT_EQ(run.openedFds, 0);
 }
+
+// ---- SIGTERM and SIGHUP as the key watch reports them ----
+
+struct Termination {
+    int signal;
+    const char* shownWhen;   // the screen text at which the signal arrives
+    const char* name;
+};
+
+class TerminatedRun : public ::testing::TestWithParam<Termination> {};
+
+// Ends with 128 + the signal, every file closed, and what the conversion had
+// made so far written out: whole lines, the start of the complete file.
+TEST_P(TerminatedRun, closesTheFilesWithWhatWasConverted) {
+    constexpr int kPoints = 3000;
+    TempDir whole;
+    writeFaultDataSet(whole.path(), "S", kPoints);
+    std::string complete;
+    {
+        test::VelSetting vel(whole.str() + "/");
+        ASSERT_EQ(runFaulty(test::conversionKeys("S")).status, 0);
+        complete = test::readFile(whole / "S.TMA");
+    }
+    TempDir dir;
+    writeFaultDataSet(dir.path(), "S", kPoints);
+    test::VelSetting vel(dir.str() + "/");
+    const Termination t = GetParam();
+    test::ScriptedPort port(test::conversionKeys("S"));
+    bool sent = false;
+    port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
+        if (!sent && test::screenText(screen).find(t.shownWhen) != std::string::npos) {
+            p.terminateSignal = t.signal;   // as the signal handler records it
+            p.events |= kTerminateRequest;
+            sent = true;
+        }
+    };
+    RunState state;
+    state.console.port = &port;
+    FaultRun run;
+    const int fdsBefore = test::openFdCount();
+    run.status = runProgram(state);
+    run.openedFds = test::openFdCount() - fdsBefore;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(run.status, 128 + t.signal);
+    EXPECT_EQ(run.openedFds, 0);
+    if (std::string_view(t.shownWhen) == "Nr.=") {
+        const std::string written = test::readFile(dir / "S.TMA");
+        EXPECT_GT(written.size(), 0u);
+        EXPECT_LT(written.size(), complete.size());
+        EXPECT_EQ(written, complete.substr(0, written.size()));
+        EXPECT_EQ(written.substr(written.size() - 2), "\r\n") << "ends between two samples";
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(dir / "S.TMA"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminatedRun,
+    ::testing::Values(Termination{SIGTERM, "(Y/N)", "termAtTheConfirmation"},
+                      Termination{SIGHUP, "Which type", "hupAtTheMenu"},
+                      Termination{SIGTERM, "Nr.=", "termDuringTheConversion"},
+                      Termination{SIGHUP, "Nr.=", "hupDuringTheConversion"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace keldran
