@@ -11,7 +11,8 @@ namespace keldran::test {
 
 namespace {
 
-std::string le16(int v) {
+// One 16-bit count, little-endian, as the files store it.
+std::string countBytes(int v) {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
 }
 
@@ -26,15 +27,15 @@ public:
 
 std::string faultHeader(int mode, int samplingTime, int points) {
     std::string h(256, '\0');
-    h.replace(6, 2, le16(mode));
-    h.replace(18, 2, le16(samplingTime));
-    h.replace(32, 2, le16(points));
+    h.replace(6, 2, countBytes(mode));
+    h.replace(18, 2, countBytes(samplingTime));
+    h.replace(32, 2, countBytes(points));
     return h;
 }
 
 std::string countRecords(int points) {
     std::string records;
-    for (int i = 0; i < points; ++i) records += le16(i);
+    for (int i = 0; i < points; ++i) records += countBytes(i);
     return records;
 }
 
