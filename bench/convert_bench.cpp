@@ -25,19 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr int16_t kSamples = 32767;
 
-// A port that shows nothing and never has a key: the echo costs only the model.
-class QuietPort : public TerminalPort {
-public:
-    bool takeKey(std::string&) override { return false; }
-    void discardKeys() override {}
-    void waitForInput() override {}
-    void waitWhilePaused() override {}
-    void screenChanged(const ScreenModel&) override {}
-    void present(const ScreenModel&) override {}
-    bool interactive() const override { return false; }
-    void pauseBriefly() override {}
-};
-
 void writeBytes(const fs::path& path, const std::string& bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
@@ -111,7 +98,7 @@ BENCHMARK(BM_ConvertWithoutEcho)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_ConvertWithEcho(benchmark::State& state) {
     const auto layout = static_cast<int16_t>(state.range(0));
     BenchData& d = data();
-    QuietPort port;
+    SilentPort port;
     std::string directory = d.dir.string() + "/";
     for (auto _ : state) {
         RunState run;

@@ -27,18 +27,6 @@ void check(bool ok, const char* what) {
     }
 }
 
-class SilentPort : public TerminalPort {
-public:
-    bool takeKey(std::string&) override { return false; }
-    void discardKeys() override {}
-    void waitForInput() override { check(false, "the report waited for a key"); }
-    void waitWhilePaused() override { check(false, "the report paused"); }
-    void screenChanged(const ScreenModel&) override {}
-    void present(const ScreenModel&) override {}
-    bool interactive() const override { return false; }
-    void pauseBriefly() override {}
-};
-
 void checkScreen(const ScreenModel& s) {
     check(s.row() >= 1 && s.row() <= kTextRows, "cursor row outside the text area");
     check(s.column() >= 1 && s.column() <= kScreenColumns, "cursor column outside the grid");

@@ -20,19 +20,6 @@ void appendControlPicture(std::string& text, uint8_t b) {
     text += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
-// A port with no keyboard and no screen: the report never waits for a key.
-class SilentPort : public TerminalPort {
-  public:
-    bool takeKey(std::string&) override { return false; }
-    void discardKeys() override {}
-    void waitForInput() override {}
-    void waitWhilePaused() override {}
-    void screenChanged(const ScreenModel&) override {}
-    void present(const ScreenModel&) override {}
-    bool interactive() const override { return false; }
-    void pauseBriefly() override {}
-};
-
 class LineTap : public ConsoleTap {
   public:
     explicit LineTap(ReportCapture& capture) : capture_(capture) {}

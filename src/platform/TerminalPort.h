@@ -44,4 +44,18 @@ public:
     virtual void pauseBriefly() = 0;
 };
 
+// A port with no keyboard and no screen: for writing screens nobody sees
+// (the command line's report, benchmarks). It never waits.
+class SilentPort : public TerminalPort {
+public:
+    bool takeKey(std::string&) override { return false; }
+    void discardKeys() override {}
+    void waitForInput() override {}
+    void waitWhilePaused() override {}
+    void screenChanged(const ScreenModel&) override {}
+    void present(const ScreenModel&) override {}
+    bool interactive() const override { return false; }
+    void pauseBriefly() override {}
+};
+
 }  // namespace keldran

@@ -14,32 +14,13 @@
 namespace keldran {
 namespace {
 
+using test::VelGuard;
+using test::le16;
 using test::rowText;
 using test::screenText;
 using test::ScriptedPort;
 using test::TempDir;
 using test::writeFile;
-
-std::string le16(int v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-
-class VelGuard {
-  public:
-    explicit VelGuard(const std::string& value) {
-        if (const char* old = getenv("VEL")) old_ = old;
-        setenv("VEL", value.c_str(), 1);
-    }
-    ~VelGuard() {
-        if (old_)
-            setenv("VEL", old_->c_str(), 1);
-        else
-            unsetenv("VEL");
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
 
 int countOf(const std::string& text, const std::string& part) {
     int n = 0;

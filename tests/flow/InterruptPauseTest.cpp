@@ -13,6 +13,8 @@
 namespace keldran {
 namespace {
 
+using test::VelGuard;
+using test::le16;
 using test::readFile;
 using test::rowText;
 using test::screenText;
@@ -21,10 +23,6 @@ using test::TempDir;
 using test::writeFile;
 
 constexpr int kSamples = 40;
-
-std::string le16(int v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
 
 // SAMPLE.DM, .0 and .1 with kSamples samples of growing counts.
 void writeDataSet(const TempDir& dir) {
@@ -41,23 +39,6 @@ void writeDataSet(const TempDir& dir) {
     writeFile(dir / "SAMPLE.0", c0);
     writeFile(dir / "SAMPLE.1", c1);
 }
-
-class VelGuard {
-  public:
-    explicit VelGuard(const std::string& value) {
-        if (const char* old = getenv("VEL")) old_ = old;
-        setenv("VEL", value.c_str(), 1);
-    }
-    ~VelGuard() {
-        if (old_)
-            setenv("VEL", old_->c_str(), 1);
-        else
-            unsetenv("VEL");
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
 
 // The start screen, the directory from VEL, SAMPLE, layout 1, the final key.
 const char* const kWholeRunKeys = " YSAMPLE\rY1\r ";

@@ -13,27 +13,14 @@
 namespace keldran {
 namespace {
 
+using test::headerBytes;
+using test::VelGuard;
+using test::le16;
 using test::readFile;
 using test::rowText;
 using test::ScriptedPort;
 using test::TempDir;
 using test::writeFile;
-
-std::string le16(int v) {
-    std::string s(2, '\0');
-    s[0] = static_cast<char>(v & 0xFF);
-    s[1] = static_cast<char>((v >> 8) & 0xFF);
-    return s;
-}
-
-// A header with the given mode, sampling time and sample count; the rest zero.
-std::string headerBytes(int mode, int samplingTime, int points) {
-    std::string h(256, '\0');
-    h.replace(6, 2, le16(mode));
-    h.replace(18, 2, le16(samplingTime));
-    h.replace(32, 2, le16(points));
-    return h;
-}
 
 void writeDataSet(const TempDir& dir, const std::string& base, const std::string& header,
                   const std::vector<int>& c0, const std::vector<int>& c1) {
@@ -44,26 +31,6 @@ void writeDataSet(const TempDir& dir, const std::string& base, const std::string
     writeFile(dir / (base + ".0"), b0);
     writeFile(dir / (base + ".1"), b1);
 }
-
-class VelGuard {
-public:
-    explicit VelGuard(const std::optional<std::string>& value) {
-        if (const char* old = getenv("VEL")) old_ = old;
-        if (value)
-            setenv("VEL", value->c_str(), 1);
-        else
-            unsetenv("VEL");
-    }
-    ~VelGuard() {
-        if (old_)
-            setenv("VEL", old_->c_str(), 1);
-        else
-            unsetenv("VEL");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 struct RunResult {
     int status = -1;

@@ -18,6 +18,7 @@
 namespace keldran {
 namespace {
 
+using test::VelGuard;
 using test::rowColours;
 using test::rowText;
 using test::ScriptedPort;
@@ -45,22 +46,6 @@ std::string colours(std::initializer_list<std::pair<char, int>> runs) {
     for (auto [colour, count] : runs) s.append(static_cast<size_t>(count), colour);
     return s;
 }
-
-class VelGuard {
-public:
-    explicit VelGuard(const std::optional<std::string>& value) {
-        if (const char* old = getenv("VEL")) old_ = old;
-        if (value) setenv("VEL", value->c_str(), 1);
-        else unsetenv("VEL");
-    }
-    ~VelGuard() {
-        if (old_) setenv("VEL", old_->c_str(), 1);
-        else unsetenv("VEL");
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 class CwdGuard {
 public:

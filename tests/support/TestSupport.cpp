@@ -61,6 +61,33 @@ std::string readFile(const std::filesystem::path& path) {
     return s.str();
 }
 
+std::string le16(int value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+std::string headerBytes(int mode, int samplingTime, int points) {
+    std::string h(256, '\0');
+    h.replace(6, 2, le16(mode));
+    h.replace(18, 2, le16(samplingTime));
+    h.replace(32, 2, le16(points));
+    return h;
+}
+
+VelGuard::VelGuard(const std::optional<std::string>& value) {
+    if (const char* old = getenv("VEL")) old_ = old;
+    if (value)
+        setenv("VEL", value->c_str(), 1);
+    else
+        unsetenv("VEL");
+}
+
+VelGuard::~VelGuard() {
+    if (old_)
+        setenv("VEL", old_->c_str(), 1);
+    else
+        unsetenv("VEL");
+}
+
 int runCommand(const std::string& command, std::string* output) {
     FILE* p = popen(command.c_str(), "r");
     if (!p) return -1;

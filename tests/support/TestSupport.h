@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,22 @@ private:
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string readFile(const std::filesystem::path& path);
+
+// A 16-bit count as its two little-endian bytes.
+std::string le16(int value);
+// A 256-byte header record with the given mode, sampling time and sample
+// count; every other byte zero.
+std::string headerBytes(int mode, int samplingTime, int points);
+
+// Sets (or, with nullopt, unsets) VEL for one test and puts it back after.
+class VelGuard {
+public:
+    explicit VelGuard(const std::optional<std::string>& value);
+    ~VelGuard();
+
+private:
+    std::optional<std::string> old_;
+};
 
 // Runs a shell command line; returns its exit status and fills `output` with stdout.
 int runCommand(const std::string& command, std::string* output = nullptr);
