@@ -29,8 +29,12 @@ std::atomic<long> allocationCount{0};
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -51,20 +55,20 @@ std::vector<float> makeProgramValues() {
     values.reserve(kValueCount);
     for (int i = 0; i < kValueCount; ++i) {
         switch (i % 4) {
-        case 0:
-            values.push_back(static_cast<float>(temperatureCount(random)) * 0.08f);
-            break;
-        case 1: {
-            const float q = samplingTimes[(i / 4) % 6] / 10.0f;
-            values.push_back(q * static_cast<float>(sample(random) - 1));
-            break;
-        }
-        case 2:
-            values.push_back(static_cast<float>(count(random)) * 0.1f);
-            break;
-        default:
-            values.push_back(static_cast<float>(count(random)) * 0.002f);
-            break;
+            case 0:
+                values.push_back(static_cast<float>(temperatureCount(random)) * 0.08f);
+                break;
+            case 1: {
+                const float q = samplingTimes[(i / 4) % 6] / 10.0f;
+                values.push_back(q * static_cast<float>(sample(random) - 1));
+                break;
+            }
+            case 2:
+                values.push_back(static_cast<float>(count(random)) * 0.1f);
+                break;
+            default:
+                values.push_back(static_cast<float>(count(random)) * 0.002f);
+                break;
         }
     }
     return values;
@@ -112,7 +116,8 @@ void runOverValues(benchmark::State& state, Write write) {
 }
 
 void plainTextOfSingles(benchmark::State& state) {
-    runOverValues(state, [](char* out, float value) { return keldran::writePlainText(out, value); });
+    runOverValues(state,
+                  [](char* out, float value) { return keldran::writePlainText(out, value); });
 }
 
 void templateTextOfSingles(benchmark::State& state) {
@@ -135,9 +140,15 @@ void snprintfSevenDigits(benchmark::State& state) {
 }
 
 BENCHMARK(plainTextOfSingles)->Arg(kProgramValues)->Arg(kRandomBits)->Unit(benchmark::kMillisecond);
-BENCHMARK(templateTextOfSingles)->Arg(kProgramValues)->Arg(kRandomBits)->Unit(benchmark::kMillisecond);
+BENCHMARK(templateTextOfSingles)
+    ->Arg(kProgramValues)
+    ->Arg(kRandomBits)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(toCharsShortest)->Arg(kProgramValues)->Arg(kRandomBits)->Unit(benchmark::kMillisecond);
-BENCHMARK(snprintfSevenDigits)->Arg(kProgramValues)->Arg(kRandomBits)->Unit(benchmark::kMillisecond);
+BENCHMARK(snprintfSevenDigits)
+    ->Arg(kProgramValues)
+    ->Arg(kRandomBits)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -41,7 +41,9 @@ void check(bool ok, const char* what, std::string_view line = {}) {
 
 // ---- The text item ----
 
-bool isItemBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isItemBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
 
 std::optional<std::string> expectedTextItem(std::string_view line) {
     std::size_t at = 0;
@@ -63,11 +65,13 @@ std::optional<std::string> expectedTextItem(std::string_view line) {
 
 struct NumberSyntax {
     bool good = false;
-    std::string forStrtod;   // the number with D as E
+    std::string forStrtod;  // the number with D as E
     int significantDigits = 0;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // sign? digits ("." digits)? with a digit somewhere, then (E|D sign? digits)?
 NumberSyntax readSyntax(const std::string& s) {
@@ -105,8 +109,10 @@ void checkIntegerItem(std::string_view line) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') cleaned += c;
     const IntegerItem got = parseIntegerItem(line);
     const IntegerItem again = parseIntegerItem(cleaned);
-    check(got.status == again.status && got.value == again.value, "blanks changed the number", line);
-    if (got.status != IntegerStatus::ok) check(got.value == 0, "a refused number has a value", line);
+    check(got.status == again.status && got.value == again.value, "blanks changed the number",
+          line);
+    if (got.status != IntegerStatus::ok)
+        check(got.value == 0, "a refused number has a value", line);
 
     if (cleaned.empty()) {
         check(got.status == IntegerStatus::ok && got.value == 0, "a blank line is not 0", line);
@@ -124,10 +130,11 @@ void checkIntegerItem(std::string_view line) {
         if (std::fabs(value) < 32767.0)
             check(got.status == IntegerStatus::ok && std::fabs(got.value - value) <= 0.5 + 1e-9,
                   "a long number rounded far off", line);
-        if (std::fabs(value) > 32769.0) check(got.status == IntegerStatus::overflow, "no overflow", line);
+        if (std::fabs(value) > 32769.0)
+            check(got.status == IntegerStatus::overflow, "no overflow", line);
         return;
     }
-    const double rounded = std::nearbyint(value);   // ties to even in the default mode
+    const double rounded = std::nearbyint(value);  // ties to even in the default mode
     if (!std::isfinite(rounded) || rounded < -32768.0 || rounded > 32767.0) {
         check(got.status == IntegerStatus::overflow, "an out-of-range number was taken", line);
     } else {
@@ -148,7 +155,8 @@ std::vector<std::string> keysOf(std::string_view bytes) {
         if (b == 0x00 && hasNext) {
             keys.push_back(std::string(bytes.substr(i, 2)));
             ++i;
-        } else if (isLeadByte(b) && hasNext && isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
+        } else if (isLeadByte(b) && hasNext &&
+                   isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
             keys.push_back(std::string(bytes.substr(i, 2)));
             ++i;
         } else if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) {
@@ -163,7 +171,7 @@ std::vector<std::string> keysOf(std::string_view bytes) {
 // Keys one at a time as the program asks for them; the interrupt and pause
 // keys act when their turn comes, as the key watch makes them act.
 class FuzzPort : public TerminalPort {
-public:
+  public:
     explicit FuzzPort(const std::vector<std::string>& keys) : queue_(keys.begin(), keys.end()) {}
 
     bool takeKey(std::string& key) override {
@@ -186,17 +194,18 @@ public:
     void discardKeys() override { queue_.clear(); }
     void waitForInput() override {
         check(queue_.empty() || events != 0, "waited with a key queued");
-        if (events == 0) events |= kInterruptPending;   // the script has ended
+        if (events == 0) events |= kInterruptPending;  // the script has ended
     }
     void waitWhilePaused() override { events &= ~kPauseRequested; }
     void screenChanged(const ScreenModel& s) override {
-        for (int c = 1; c <= kScreenColumns; ++c) check(s.cell(kScreenRows, c) == Cell{}, "row 25 written");
+        for (int c = 1; c <= kScreenColumns; ++c)
+            check(s.cell(kScreenRows, c) == Cell{}, "row 25 written");
     }
     void present(const ScreenModel&) override {}
     bool interactive() const override { return false; }
     void pauseBriefly() override {}
 
-private:
+  private:
     std::deque<std::string> queue_;
 };
 
@@ -217,7 +226,7 @@ EditorRun simulateLine(const std::vector<std::string>& keys, std::size_t& next) 
         check(line.cursor <= line.text.size(), "the cursor left the text");
         if (effect.accepted) return {line.text, false};
     }
-    return {line.text, true};   // the script ended: the interrupt
+    return {line.text, true};  // the script ended: the interrupt
 }
 
 // Where the echo of `text` stands, as the screen writes characters from a
@@ -251,7 +260,7 @@ void checkEcho(const ScreenModel& s, int row, int column, bool pending, std::uin
 
 void startConsole(Console& console, const std::uint8_t* head) {
     console.screen.moveTo(1 + head[1] % kTextRows, 1 + head[2] % kScreenColumns);
-    if (head[0] & 0x04) console.screen.writeText("x");   // may leave the cursor pending
+    if (head[0] & 0x04) console.screen.writeText("x");  // may leave the cursor pending
 }
 
 void checkEditLine(const std::uint8_t* head, const std::vector<std::string>& keys) {
@@ -278,7 +287,7 @@ void checkEditLine(const std::uint8_t* head, const std::vector<std::string>& key
 }
 
 void checkEntry(const std::uint8_t* head, std::vector<std::string> keys, bool integer) {
-    keys.push_back("\r");   // ends a line left open; then an empty line, always good
+    keys.push_back("\r");  // ends a line left open; then an empty line, always good
     keys.push_back("\r");
     FuzzPort port(keys);
     Console console;
@@ -326,10 +335,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string> keys = keysOf(line);
     switch (data[0] & 0x03) {
-        case 0: checkEditLine(data, keys); break;
-        case 1: checkEntry(data, keys, false); break;
-        case 2: checkEntry(data, keys, true); break;
-        default: break;   // the grammars alone
+        case 0:
+            checkEditLine(data, keys);
+            break;
+        case 1:
+            checkEntry(data, keys, false);
+            break;
+        case 2:
+            checkEntry(data, keys, true);
+            break;
+        default:
+            break;  // the grammars alone
     }
     return 0;
 }

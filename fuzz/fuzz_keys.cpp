@@ -34,8 +34,8 @@ void check(bool ok, const char* what) {
 }
 
 bool isExtendedCode(std::uint8_t b) {
-    if (b == 0x01 || b == 0x02 || b == 0x03) return true;   // HELP, ROLL UP, ROLL DOWN
-    return b >= keys::kFunctionBase + 2 && b <= keys::kFunctionBase + 12;   // F2..F12
+    if (b == 0x01 || b == 0x02 || b == 0x03) return true;  // HELP, ROLL UP, ROLL DOWN
+    return b >= keys::kFunctionBase + 2 && b <= keys::kFunctionBase + 12;  // F2..F12
 }
 
 bool isKnownKey(std::string_view key) {
@@ -53,8 +53,8 @@ bool isKnownKey(std::string_view key) {
 }
 
 constexpr std::chrono::milliseconds kPauseSteps[8] = {
-    std::chrono::milliseconds{0},  std::chrono::milliseconds{1},  std::chrono::milliseconds{10},
-    std::chrono::milliseconds{49}, std::chrono::milliseconds{50}, std::chrono::milliseconds{51},
+    std::chrono::milliseconds{0},   std::chrono::milliseconds{1},   std::chrono::milliseconds{10},
+    std::chrono::milliseconds{49},  std::chrono::milliseconds{50},  std::chrono::milliseconds{51},
     std::chrono::milliseconds{200}, std::chrono::milliseconds{5000}};
 
 void checkPending(const KeyDecoder& decoder, Clock::time_point now) {
@@ -64,8 +64,8 @@ void checkPending(const KeyDecoder& decoder, Clock::time_point now) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    KeyDecoder whole;      // each record's bytes in one feed
-    KeyDecoder bytewise;   // the same bytes one feed each, at the same instants
+    KeyDecoder whole;     // each record's bytes in one feed
+    KeyDecoder bytewise;  // the same bytes one feed each, at the same instants
     std::vector<std::string> wholeKeys;
     std::vector<std::string> bytewiseKeys;
     Clock::time_point now{};
@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytewise.finish(bytewiseKeys);
     check(!whole.deadline() && !bytewise.deadline(), "a sequence left after the end");
 
-    for (const std::string& key : wholeKeys) check(isKnownKey(key), "a key the program does not know");
+    for (const std::string& key : wholeKeys)
+        check(isKnownKey(key), "a key the program does not know");
     check(wholeKeys == bytewiseKeys, "split feeds give other keys");
     return 0;
 }

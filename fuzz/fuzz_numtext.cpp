@@ -41,8 +41,8 @@ void check(bool ok, const char* what, std::uint32_t bits) {
 
 struct Decimal {
     bool negative = false;
-    std::string digits;   // no leading zeros; "0" for zero
-    int exponent = 0;     // value = digits x 10^exponent
+    std::string digits;  // no leading zeros; "0" for zero
+    int exponent = 0;    // value = digits x 10^exponent
 };
 
 void multiply(std::vector<std::uint32_t>& limbs, std::uint32_t by) {
@@ -71,19 +71,19 @@ std::string toDigits(const std::vector<std::uint32_t>& limbs) {
 Decimal exactDecimal(std::uint32_t bits) {
     Decimal d;
     const int field = static_cast<int>((bits >> 23) & 0xFF);
-    if (field == 0) {   // zero, negative zero, subnormal: +0
+    if (field == 0) {  // zero, negative zero, subnormal: +0
         d.digits = "0";
         return d;
     }
     d.negative = (bits >> 31) != 0;
     const std::uint32_t significand = (bits & 0x7FFFFF) | 0x800000;
-    const int e2 = field - 150;   // the all-ones field stands for 2^128 x (1 + f)
+    const int e2 = field - 150;  // the all-ones field stands for 2^128 x (1 + f)
     std::vector<std::uint32_t> limbs{significand % 1000000000u};
     if (significand >= 1000000000u) limbs.push_back(significand / 1000000000u);
     if (e2 >= 0) {
         for (int i = 0; i < e2; ++i) multiply(limbs, 2);
     } else {
-        for (int i = 0; i < -e2; ++i) multiply(limbs, 5);   // x 5^k / 10^k
+        for (int i = 0; i < -e2; ++i) multiply(limbs, 5);  // x 5^k / 10^k
         d.exponent = e2;
     }
     d.digits = toDigits(limbs);
@@ -267,7 +267,8 @@ void checkTemplate(float value, std::uint32_t bits, const NumTemplate& tmpl) {
     Buffer buffer;
     const std::string written = buffer.text(writeTemplateText(buffer.bytes.get(), value, tmpl));
     if (written != want) fail("writeTemplateText", written, want, bits);
-    if (templateText(value, tmpl) != want) fail("templateText", templateText(value, tmpl), want, bits);
+    if (templateText(value, tmpl) != want)
+        fail("templateText", templateText(value, tmpl), want, bits);
 }
 
 void checkInteger(std::int16_t value) {
@@ -283,7 +284,8 @@ void checkInteger(std::int16_t value) {
 
 // A template from the input: a literal without "#" (and not ending in "."),
 // the field, a literal without "#". It must read back as built.
-void checkBuiltTemplate(float value, std::uint32_t bits, const std::uint8_t* data, std::size_t size) {
+void checkBuiltTemplate(float value, std::uint32_t bits, const std::uint8_t* data,
+                        std::size_t size) {
     if (size < 4) return;
     const int places = 1 + data[0] % NumTemplate::kMaxPlaces;
     const bool hasPoint = (data[1] & 0x80) != 0 || data[1] % 17 != 0;
@@ -333,9 +335,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkDigits(value, bits);
     checkPlain(value, bits);
-    for (const NumTemplate* tmpl : {&kFileTimeTemplate, &kFileTemperatureTemplate,
-                                    &kFileLengthTemplate, &kEchoTimeTemplate,
-                                    &kEchoTemperatureTemplate, &kEchoLengthTemplate})
+    for (const NumTemplate* tmpl :
+         {&kFileTimeTemplate, &kFileTemperatureTemplate, &kFileLengthTemplate, &kEchoTimeTemplate,
+          &kEchoTemperatureTemplate, &kEchoLengthTemplate})
         checkTemplate(value, bits, *tmpl);
     checkInteger(static_cast<std::int16_t>(head[4] | head[5] << 8));
     if (size > 6) checkBuiltTemplate(value, bits, data + 6, size - 6);
@@ -343,8 +345,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The template reader on the raw bytes: a reasoned refusal or a template.
     if (size > 6) {
         try {
-            const NumTemplate tmpl = parseTemplate(
-                std::string_view(reinterpret_cast<const char*>(data + 6), size - 6));
+            const NumTemplate tmpl =
+                parseTemplate(std::string_view(reinterpret_cast<const char*>(data + 6), size - 6));
             Buffer buffer;
             buffer.text(writeTemplateText(buffer.bytes.get(), value, tmpl));
         } catch (const std::invalid_argument&) {

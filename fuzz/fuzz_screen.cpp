@@ -29,7 +29,10 @@ static void reject(const char* what, std::string_view text, size_t at) {
 static size_t printableUtf8(std::string_view s, size_t at) {
     const auto b = static_cast<uint8_t>(s[at]);
     if (b >= 0x20 && b < 0x7F) return 1;
-    size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                    : b >= 0xE0 && b <= 0xEF ? 3
+                    : b >= 0xF0 && b <= 0xF4 ? 4
+                                             : 0;
     if (length == 0 || at + length > s.size()) return 0;
     char32_t cp = b & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
@@ -39,7 +42,7 @@ static size_t printableUtf8(std::string_view s, size_t at) {
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    if (cp >= 0x80 && cp <= 0x9F) return 0;   // C1 controls
+    if (cp >= 0x80 && cp <= 0x9F) return 0;  // C1 controls
     return length;
 }
 
@@ -58,8 +61,11 @@ static void checkTerminalBytes(std::string_view s) {
             }
             if (kind != '[') reject("foreign escape", s, i);
             size_t j = i + 2;
-            while (j < s.size() && static_cast<uint8_t>(s[j]) >= 0x20 && static_cast<uint8_t>(s[j]) <= 0x3F) ++j;
-            if (j >= s.size() || static_cast<uint8_t>(s[j]) < 0x40 || static_cast<uint8_t>(s[j]) > 0x7E)
+            while (j < s.size() && static_cast<uint8_t>(s[j]) >= 0x20 &&
+                   static_cast<uint8_t>(s[j]) <= 0x3F)
+                ++j;
+            if (j >= s.size() || static_cast<uint8_t>(s[j]) < 0x40 ||
+                static_cast<uint8_t>(s[j]) > 0x7E)
                 reject("bad control sequence", s, i);
             i = j + 1;
         } else if (b == '\r' || b == '\n' || b == 0x07) {
@@ -93,7 +99,8 @@ static void checkInvariants(const ScreenModel& s) {
     for (int r = 1; r <= kTextRows; ++r) {
         for (int c = 1; c <= kScreenColumns; ++c) {
             CellPart p = s.cell(r, c).part;
-            if (p == CellPart::lead) check(c < kScreenColumns && s.cell(r, c + 1).part == CellPart::trail);
+            if (p == CellPart::lead)
+                check(c < kScreenColumns && s.cell(r, c + 1).part == CellPart::trail);
             if (p == CellPart::trail) check(c > 1 && s.cell(r, c - 1).part == CellPart::lead);
         }
     }

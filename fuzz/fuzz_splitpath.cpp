@@ -20,9 +20,13 @@ void check(bool ok, const char* what) {
     }
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
-bool hasSeparator(std::string_view s) { return s.find_first_of("\\/") != std::string_view::npos; }
+bool hasSeparator(std::string_view s) {
+    return s.find_first_of("\\/") != std::string_view::npos;
+}
 
 }  // namespace
 

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-#include "platform/BatchHost.h"
 #include "convert/ConversionCore.h"
 #include "flow/Failure.h"
 #include "header/HeaderReader.h"
+#include "platform/BatchHost.h"
 #include "platform/HostFiles.h"
 
 namespace keldran {
@@ -61,8 +61,9 @@ void writeThroughTemporary(const DataSetFiles& files, const MeasurementHeader& h
 MeasurementHeader readBatchHeader(const std::string& headerPath) {
     int fd = -1;
     if (int err = openForReading(headerPath, fd); err != 0)
-        raiseFailure(openFailureNumber(err, headerPath),
-                     "cannot open header file " + headerPath + ": " + openFailureText(err, headerPath));
+        raiseFailure(
+            openFailureNumber(err, headerPath),
+            "cannot open header file " + headerPath + ": " + openFailureText(err, headerPath));
     uint8_t record[kHeaderRecordSize] = {};
     size_t got = 0;
     const int err = readAt(fd, 0, record, kHeaderRecordSize, got);

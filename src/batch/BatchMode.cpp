@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "batch/BatchDataSet.h"
-#include "platform/BatchHost.h"
 #include "batch/BatchMessages.h"
 #include "batch/BatchOptions.h"
 #include "batch/DataSetNames.h"
 #include "batch/ReportText.h"
 #include "flow/Failure.h"
+#include "platform/BatchHost.h"
 #include "platform/HostFiles.h"
 
 namespace keldran {

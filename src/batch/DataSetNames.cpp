@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "flow/Failure.h"
 #include "platform/BatchHost.h"
 #include "platform/HostPaths.h"
-#include "flow/Failure.h"
 
 namespace keldran {
 

@@ -73,7 +73,9 @@ void writeLine(Console& console, std::string_view text) {
     console.port->screenChanged(console.screen);
 }
 
-void emptyLine(Console& console) { writeLine(console, {}); }
+void emptyLine(Console& console) {
+    writeLine(console, {});
+}
 
 void ringBell(Console& console) {
     keyCheckPoint(console);
@@ -93,7 +95,9 @@ void waitForKeyEvent(Console& console) {
     console.port->waitForInput();
 }
 
-void discardKeys(Console& console) { console.port->discardKeys(); }
+void discardKeys(Console& console) {
+    console.port->discardKeys();
+}
 
 // Key waits block in the port instead of spinning: same keys, no CPU.
 static std::string nextKey(Console& console) {
@@ -138,8 +142,10 @@ std::string askYesNo(Console& console) {
     std::string answer;
     while (answer.empty()) {
         std::string key = nextKey(console);
-        if (key == "Y" || key == "y") answer = "Y";
-        else if (key == "N" || key == "n") answer = "N";
+        if (key == "Y" || key == "y")
+            answer = "Y";
+        else if (key == "N" || key == "n")
+            answer = "N";
     }
     writeLine(console, answer);
     return answer;

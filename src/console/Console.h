@@ -13,7 +13,7 @@ namespace keldran {
 // Sees the texts exactly as the program writes them, before the screen model
 // acts on their control bytes (the batch mode's report is made from these).
 class ConsoleTap {
-public:
+  public:
     virtual ~ConsoleTap() = default;
     virtual void onText(std::string_view text) = 0;
     virtual void onLineEnd() = 0;
@@ -31,8 +31,8 @@ struct Console {
 void keyCheckPoint(Console& console);
 
 void clearScreen(Console& console);
-void setColor(Console& console, int colour);           // 0..31, else failure 5
-void locate(Console& console, int row, int column);    // 1..24, 1..80, else failure 5
+void setColor(Console& console, int colour);         // 0..31, else failure 5
+void locate(Console& console, int row, int column);  // 1..24, 1..80, else failure 5
 int16_t cursorRow(Console& console);
 int16_t cursorColumn(Console& console);
 void writeText(Console& console, std::string_view text);

@@ -4,9 +4,13 @@
 
 namespace keldran {
 
-bool isLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
-bool isTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+bool isTrailByte(uint8_t b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 ScreenModel::ScreenModel() = default;
 
@@ -15,7 +19,9 @@ int ScreenModel::nextRow() const {
     return row_ < kTextRows ? row_ + 1 : kTextRows;
 }
 
-int ScreenModel::nextColumn() const { return pending_ ? 1 : column_; }
+int ScreenModel::nextColumn() const {
+    return pending_ ? 1 : column_;
+}
 
 void ScreenModel::moveTo(int row, int column) {
     row_ = row;
@@ -113,16 +119,21 @@ void ScreenModel::writeControl(uint8_t b) {
             return;
         case 0x1C:  // right, on to the next row at the row's end
             if (pending_ || column_ == kScreenColumns) {
-                if (row_ < kTextRows) moveTo(row_ + 1, 1);
-                else moveTo(row_, kScreenColumns);
+                if (row_ < kTextRows)
+                    moveTo(row_ + 1, 1);
+                else
+                    moveTo(row_, kScreenColumns);
             } else {
                 moveTo(row_, column_ + 1);
             }
             return;
         case 0x1D:  // left, back to the previous row at the row's start
-            if (pending_) moveTo(row_, kScreenColumns - 1);
-            else if (column_ > 1) moveTo(row_, column_ - 1);
-            else if (row_ > 1) moveTo(row_ - 1, kScreenColumns);
+            if (pending_)
+                moveTo(row_, kScreenColumns - 1);
+            else if (column_ > 1)
+                moveTo(row_, column_ - 1);
+            else if (row_ > 1)
+                moveTo(row_ - 1, kScreenColumns);
             return;
         case 0x1E:
             if (row_ > 1) moveTo(row_ - 1, column_);

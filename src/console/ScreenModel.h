@@ -26,7 +26,7 @@ struct Cell {
 // Told about everything that is written, in order; the plain-text stream of a
 // non-terminal output is built from these events.
 class ScreenListener {
-public:
+  public:
     virtual ~ScreenListener() = default;
     virtual void onCells(const Cell* cells, int count) = 0;  // one character: 1 or 2 cells
     virtual void onLineEnd() = 0;
@@ -38,7 +38,7 @@ bool isLeadByte(uint8_t b);
 bool isTrailByte(uint8_t b);
 
 class ScreenModel {
-public:
+  public:
     ScreenModel();
 
     const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
@@ -67,7 +67,7 @@ public:
     // Text of a row as bytes (for tests and the plain report); trailing blanks kept.
     std::string_view rowBytes(int row, std::array<char, kScreenColumns>& buffer) const;
 
-private:
+  private:
     void putCells(const uint8_t* bytes, int count);
     void breakPairAt(int row, int column);
     void writeControl(uint8_t b);

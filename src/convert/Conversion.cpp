@@ -62,8 +62,12 @@ SamplePoint readSamplePoint(RunState& state, int16_t n) {
     return readChannelSample(state.files, scaleInputsOf(state.header), n);
 }
 
-void writeCommaFile(RunState& state) { writeLayout(state, kCommaLayout); }
-void writeTabFile(RunState& state) { writeLayout(state, kTabLayout); }
+void writeCommaFile(RunState& state) {
+    writeLayout(state, kCommaLayout);
+}
+void writeTabFile(RunState& state) {
+    writeLayout(state, kTabLayout);
+}
 
 void closeAllFiles(RunState& state) {
     if (int err = closeConversionFiles(state.files); err != 0)

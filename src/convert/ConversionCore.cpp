@@ -31,8 +31,8 @@ int closeConversionFiles(ConversionFiles& files) {
 }
 
 void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                    const std::string& channel1Path, int outputFd,
-                    const std::string& outputName, int16_t layout) {
+                    const std::string& channel1Path, int outputFd, const std::string& outputName,
+                    int16_t layout) {
     ConversionFiles files;
     try {
         openChannelFile(files.channel0, channel0Path);

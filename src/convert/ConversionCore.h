@@ -28,7 +28,7 @@ int closeConversionFiles(ConversionFiles& files);
 // files are opened read-only and closed before it returns. Raises a Failure
 // (number and English detail) when a file cannot be opened, read or written.
 void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                    const std::string& channel1Path, int outputFd,
-                    const std::string& outputName, int16_t layout);
+                    const std::string& channel1Path, int outputFd, const std::string& outputName,
+                    int16_t layout);
 
 }  // namespace keldran

@@ -9,7 +9,9 @@ namespace {
 
 // A zero product keeps no sign and a result below the normal range is zero:
 // neither may ever be written as "-0".
-float plusZeroIfTiny(float x) { return std::fabs(x) < FLT_MIN ? 0.0f : x; }
+float plusZeroIfTiny(float x) {
+    return std::fabs(x) < FLT_MIN ? 0.0f : x;
+}
 
 // floor(x * scale + 0.5) / scale with each operation rounded to single.
 float roundHalfUp(float x, float scale) {
@@ -38,7 +40,11 @@ SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleIn
     return p;
 }
 
-float roundedTemperature(float temperatureK) { return roundHalfUp(temperatureK, 100.0f); }
-float roundedLength(float lengthUm) { return roundHalfUp(lengthUm, 1000.0f); }
+float roundedTemperature(float temperatureK) {
+    return roundHalfUp(temperatureK, 100.0f);
+}
+float roundedLength(float lengthUm) {
+    return roundHalfUp(lengthUm, 1000.0f);
+}
 
 }  // namespace keldran

@@ -105,11 +105,13 @@ int runEnding(RunState& s, const std::function<void()>& ending, int depth) {
         return endByTermination(s, t);
     } catch (const Interrupted&) {
         if (depth >= 2) return 0;
-        return runEnding(s, [&] { finishBreak(s); }, depth + 1);
+        return runEnding(
+            s, [&] { finishBreak(s); }, depth + 1);
     } catch (const Failure& f) {
         if (depth >= 2) return 0;
         Failure copy = f;
-        return runEnding(s, [&s, copy] { showFailureReport(s, copy); }, depth + 1);
+        return runEnding(
+            s, [&s, copy] { showFailureReport(s, copy); }, depth + 1);
     }
 }
 
@@ -122,14 +124,17 @@ int runProgram(RunState& s) {
     } catch (const Terminated& t) {
         return endByTermination(s, t);
     } catch (const Interrupted&) {
-        return runEnding(s, [&] { finishBreak(s); }, 1);
+        return runEnding(
+            s, [&] { finishBreak(s); }, 1);
     } catch (const Failure& f) {
         if (s.trapArmed) {
             s.trapArmed = false;
-            return runEnding(s, [&] { showNotFoundEnding(s); }, 1);
+            return runEnding(
+                s, [&] { showNotFoundEnding(s); }, 1);
         }
         Failure copy = f;
-        return runEnding(s, [&s, copy] { showFailureReport(s, copy); }, 1);
+        return runEnding(
+            s, [&s, copy] { showFailureReport(s, copy); }, 1);
     }
 }
 

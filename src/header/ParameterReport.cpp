@@ -14,18 +14,29 @@ constexpr int kOverflow = 6;
 constexpr int kGreen = 2;
 constexpr int kWhite = 7;
 // 0xDF is the code page's degree mark.
-const char* const kRateUnits[3] = {"\xDF" "C/min.", "\xDF" "C/hr.", "\xDF" "C/sec."};
+const char* const kRateUnits[3] = {
+    "\xDF"
+    "C/min.",
+    "\xDF"
+    "C/hr.",
+    "\xDF"
+    "C/sec."};
 const char* const kHoldUnits[3] = {" min.", " hr.", " sec."};
 
-void writeItem(Console& c, int16_t value) { writeText(c, printItem(value)); }
-void writeItem(Console& c, float value) { writeText(c, printItem(value)); }
+void writeItem(Console& c, int16_t value) {
+    writeText(c, printItem(value));
+}
+void writeItem(Console& c, float value) {
+    writeText(c, printItem(value));
+}
 
 // 2^(code + 2) seconds, the sum taken as a 16-bit integer. An exponent past
 // the single range is an overflow; from -126 down the time counts as 0.
 float derivativeTimeSeconds(int16_t code) {
     const int exponent = code + 2;
     if (exponent > INT16_MAX) raiseFailure(kOverflow, "recorder derivative time code overflows");
-    if (exponent >= 128) raiseFailure(kOverflow, "recorder derivative time beyond the single range");
+    if (exponent >= 128)
+        raiseFailure(kOverflow, "recorder derivative time beyond the single range");
     if (exponent <= -126) return 0.0f;
     return std::ldexp(1.0f, exponent);  // exact: a power of two
 }
@@ -82,7 +93,9 @@ void writeTimesAndTemperatures(Console& c, const MeasurementHeader& h) {
     writeItem(c, kelvin);
     writeText(c, "K,  ");
     writeItem(c, kelvin - 273.15f);
-    writeLine(c, "\xDF" "C.");
+    writeLine(c,
+              "\xDF"
+              "C.");
 
     writeText(c, " Hold Time =");
     writeItem(c, h.HoldTime);

@@ -60,7 +60,8 @@ void writeCells(Console& c, const std::vector<DirectoryEntry>& entries) {
 void showFileList(Console& c, const std::string& pattern, const std::string& directory) {
     std::vector<DirectoryEntry> entries;
     int searchError = findEntries(pattern, entries);
-    if (searchError == ENODEV) raiseListingFailure(searchError, "no drives on this host: " + pattern);
+    if (searchError == ENODEV)
+        raiseListingFailure(searchError, "no drives on this host: " + pattern);
     std::string current;
     if (int err = currentDirectory(current)) raiseListingFailure(err, "current directory");
     writeLine(c, current);

@@ -27,7 +27,8 @@ std::string readLabelledEntry(Console& console, const char* label) {
 std::string enterDirectoryName(Console& console) {
     setColor(console, 7);
     writeLine(console, "       Please give me the PATH_ and/or DRIVE_name.");
-    writeLine(console, "         Because Koral_SHELL does not accept \\_KEY in some MS-DOS maschine,");
+    writeLine(console,
+              "         Because Koral_SHELL does not accept \\_KEY in some MS-DOS maschine,");
     writeLine(console, "         please use !_key as \\_key.");
     emptyLine(console);
     return readLabelledEntry(console, "   Directory.Name = ");

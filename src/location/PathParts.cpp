@@ -6,7 +6,9 @@ namespace {
 
 constexpr size_t kNameLimit = 8;
 
-bool isSeparator(char ch) { return ch == '\\' || ch == '/'; }
+bool isSeparator(char ch) {
+    return ch == '\\' || ch == '/';
+}
 
 }  // namespace
 

@@ -32,7 +32,7 @@ inline constexpr std::uint64_t kPowersOfTen[20] = {
 
 // Number of decimal digits of a value of at least 1.
 inline int countDigits(std::uint64_t value) {
-    const int guess = (std::bit_width(value) * 1233) >> 12;   // about log10(2^width)
+    const int guess = (std::bit_width(value) * 1233) >> 12;  // about log10(2^width)
     return guess + 1 - (value < kPowersOfTen[guess] ? 1 : 0);
 }
 

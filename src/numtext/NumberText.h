@@ -18,11 +18,11 @@ namespace keldran {
 // A numeric field of I "#" before an optional "." and d "#" after it, with
 // literal characters before and after the field.
 struct NumTemplate {
-    static constexpr int kMaxPlaces = 16;   // for I and for d
-    static constexpr int kMaxLiteral = 8;   // for each literal run
+    static constexpr int kMaxPlaces = 16;  // for I and for d
+    static constexpr int kMaxLiteral = 8;  // for each literal run
 
-    int integerPlaces = 1;   // I
-    int decimalPlaces = 0;   // d
+    int integerPlaces = 1;  // I
+    int decimalPlaces = 0;  // d
     bool hasPoint = false;
     char literalBefore[kMaxLiteral] = {};
     int literalBeforeLength = 0;

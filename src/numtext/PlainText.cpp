@@ -12,8 +12,8 @@ namespace {
 struct SevenDigits {
     char digits[8];
     int count;
-    int exponent;        // value = digits x 10^exponent
-    int pointPosition;   // exponent + count
+    int exponent;       // value = digits x 10^exponent
+    int pointPosition;  // exponent + count
 };
 
 SevenDigits sevenDigits(const SixteenDigits& value) {

@@ -107,7 +107,7 @@ bool cutPowerOfTwo(std::uint32_t m, int e, SixteenDigits& result) {
 // An unsigned integer of up to 512 bits in 32-bit limbs, least significant
 // first: enough for 2^24 x 5^149 and for 2^24 x 2^105.
 class BigNumber {
-public:
+  public:
     explicit BigNumber(std::uint32_t value) : limbs_{value}, size_(1) {}
 
     void multiply(std::uint32_t factor) {
@@ -134,7 +134,7 @@ public:
 
     bool isZero() const { return size_ == 1 && limbs_[0] == 0; }
 
-private:
+  private:
     std::uint32_t limbs_[16];
     int size_;
 };
@@ -183,7 +183,7 @@ int exactExpansion(std::uint32_t significand, int binaryExponent, char* digits, 
         multiplyByPowerOfTwo(number, binaryExponent);
         exponent = 0;
     } else {
-        multiplyByPowerOfFive(number, -binaryExponent);   // m / 2^k = m x 5^k / 10^k
+        multiplyByPowerOfFive(number, -binaryExponent);  // m / 2^k = m x 5^k / 10^k
         exponent = binaryExponent;
     }
     // Nine digits at a time, least significant group first, into the tail of
@@ -213,12 +213,13 @@ SixteenDigits cutToSixteen(const char* digits, int count, int exponent) {
         if (i >= 0) {
             ++kept[i];
         } else {
-            kept[0] = '1';   // 9999999999999999 + 1: one digit more, so one place up
+            kept[0] = '1';  // 9999999999999999 + 1: one digit more, so one place up
             ++exponent;
         }
     }
     SixteenDigits result;
-    for (char digit : kept) result.digits = result.digits * 10 + static_cast<std::uint64_t>(digit - '0');
+    for (char digit : kept)
+        result.digits = result.digits * 10 + static_cast<std::uint64_t>(digit - '0');
     result.exponent = exponent;
     return result;
 }

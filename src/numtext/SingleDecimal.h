@@ -16,8 +16,8 @@ namespace keldran {
 struct SingleParts {
     bool negative = false;
     bool zero = true;
-    std::uint32_t significand = 0;   // 2^23 to 2^24 - 1 unless zero
-    int binaryExponent = 0;          // -149 to 105
+    std::uint32_t significand = 0;  // 2^23 to 2^24 - 1 unless zero
+    int binaryExponent = 0;         // -149 to 105
 };
 
 // value = digits x 10^exponent, where digits is 0 (and then exponent 0) or has

@@ -15,16 +15,16 @@ constexpr int kMaxOverflowPositions = 4;
 
 // The value rounded to the field's last decimal place.
 struct FieldDigits {
-    std::uint64_t digits;   // 0 for a value that shows as zero
+    std::uint64_t digits;  // 0 for a value that shows as zero
     int count;
-    int pointPosition;      // digits before the point; 0 for zero
+    int pointPosition;  // digits before the point; 0 for zero
 };
 
 FieldDigits roundForField(const SixteenDigits& value, int decimals) {
     constexpr FieldDigits kZero{0, 1, 0};
     if (value.digits == 0) return kZero;
     const int keep = value.exponent + 16 + decimals;
-    if (keep < 0) return kZero;   // below a tenth of the last place
+    if (keep < 0) return kZero;  // below a tenth of the last place
     const RoundedDigits rounded = roundToDigits(value.digits, value.exponent, keep);
     if (rounded.digits == 0) return kZero;
     const int count = countDigits(rounded.digits);
@@ -58,7 +58,7 @@ char* writeDecimals(char* out, const char* digits, const FieldDigits& field, int
 
 char* writeField(char* out, const SixteenDigits& value, const NumTemplate& tmpl) {
     const FieldDigits field = roundForField(value, tmpl.decimalPlaces);
-    const bool negative = value.negative;   // also when it rounds to zero: -0.00
+    const bool negative = value.negative;  // also when it rounds to zero: -0.00
     const int needed = std::max(field.pointPosition, 0) + (negative ? 1 : 0);
     const int excess = needed - tmpl.integerPlaces;
 

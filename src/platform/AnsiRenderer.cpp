@@ -12,9 +12,13 @@ constexpr int kMergeGap = 6;  // a cursor move costs about as much as six cells
 // 2 green, 4 blue.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+void appendNumber(std::string& out, int n) {
+    out += std::to_string(n);
+}
 
-bool partOfPair(const Cell& c) { return c.part != CellPart::single; }
+bool partOfPair(const Cell& c) {
+    return c.part != CellPart::single;
+}
 
 }  // namespace
 
@@ -38,12 +42,16 @@ std::vector<CellSpan> changedSpans(const Cell* shown, const Cell* wanted, int co
             }
         }
         // A pair is drawn as one glyph: never start or end inside one.
-        if (begin > 0 && (shown[begin].part == CellPart::trail || wanted[begin].part == CellPart::trail))
+        if (begin > 0 &&
+            (shown[begin].part == CellPart::trail || wanted[begin].part == CellPart::trail))
             --begin;
-        if (end < count && (shown[end - 1].part == CellPart::lead || wanted[end - 1].part == CellPart::lead))
+        if (end < count &&
+            (shown[end - 1].part == CellPart::lead || wanted[end - 1].part == CellPart::lead))
             ++end;
-        if (!spans.empty() && begin <= spans.back().end) spans.back().end = end;
-        else spans.push_back({begin, end});
+        if (!spans.empty() && begin <= spans.back().end)
+            spans.back().end = end;
+        else
+            spans.push_back({begin, end});
         c = end;
     }
     return spans;
@@ -64,7 +72,9 @@ std::string colourSequence(int colour, const RenderOptions& options) {
 
 std::string_view AnsiRenderer::resetBytes() {
     // Save and restore the cursor around the scroll-region reset, which homes it.
-    return "\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?7h\x1b[?25h\r\n";
+    return "\x1b"
+           "7\x1b[r\x1b"
+           "8\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 }
 
 void AnsiRenderer::moveTo(int row, int column, std::string& out) {
@@ -98,7 +108,10 @@ void AnsiRenderer::start(const ScreenModel& screen, std::string& out) {
 void AnsiRenderer::scroll(uint64_t lines, std::string& out) {
     useColour(7, out);  // the new bottom row is blank on black
     moveTo(kTextRows, 1, out);
-    for (uint64_t i = 0; i < lines; ++i) out += "\x1b" "D";  // index: scrolls at the region's foot
+    for (uint64_t i = 0; i < lines; ++i)
+        out +=
+            "\x1b"
+            "D";  // index: scrolls at the region's foot
     int n = static_cast<int>(lines);
     for (int r = 0; r < kTextRows; ++r) shown_[r] = r + n < kTextRows ? shown_[r + n] : Row{};
 }

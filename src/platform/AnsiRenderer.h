@@ -33,7 +33,7 @@ std::vector<CellSpan> changedSpans(const Cell* shown, const Cell* wanted, int co
 std::string colourSequence(int colour, const RenderOptions& options);
 
 class AnsiRenderer {
-public:
+  public:
     explicit AnsiRenderer(RenderOptions options = {}) : options_(options) {}
 
     // The next render clears the window and draws everything: at the start
@@ -49,7 +49,7 @@ public:
     // The bytes that put a terminal's modes back, for the emergency restore.
     static std::string_view resetBytes();
 
-private:
+  private:
     void start(const ScreenModel& screen, std::string& out);
     void scroll(uint64_t lines, std::string& out);
     void paintSpan(const ScreenModel& screen, int row, CellSpan span, std::string& out);
@@ -63,10 +63,10 @@ private:
     bool started_ = false;
     uint64_t scrolls_ = 0;
     uint64_t bells_ = 0;
-    int colour_ = -1;     // the colour whose attributes the terminal has, -1 unknown
-    int cursorRow_ = 0;   // where the terminal's cursor stands, 0 unknown
+    int colour_ = -1;    // the colour whose attributes the terminal has, -1 unknown
+    int cursorRow_ = 0;  // where the terminal's cursor stands, 0 unknown
     int cursorColumn_ = 0;
-    int finalRow_ = 1;    // where the shell goes on after the exit
+    int finalRow_ = 1;  // where the shell goes on after the exit
 };
 
 }  // namespace keldran

@@ -68,13 +68,15 @@ std::string cp932ToUtf8(std::string_view bytes, std::string_view replacement) {
     size_t i = 0;
     while (i < bytes.size()) {
         auto b = static_cast<uint8_t>(bytes[i]);
-        size_t width =
-            (isLeadByte(b) && i + 1 < bytes.size() && isTrailByte(static_cast<uint8_t>(bytes[i + 1])))
-                ? 2
-                : 1;
+        size_t width = (isLeadByte(b) && i + 1 < bytes.size() &&
+                        isTrailByte(static_cast<uint8_t>(bytes[i + 1])))
+                           ? 2
+                           : 1;
         std::string one = cp932CharToUtf8(bytes.substr(i, width));
-        if (one.empty()) out.append(replacement);
-        else out += one;
+        if (one.empty())
+            out.append(replacement);
+        else
+            out += one;
         i += width;
     }
     return out;
@@ -111,17 +113,25 @@ std::string utf8ToCp932(std::string_view text, char replacement) {
     size_t i = 0;
     while (i < text.size()) {
         auto b = static_cast<uint8_t>(text[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        size_t len = b < 0x80           ? 1
+                     : (b >> 5) == 0x6  ? 2
+                     : (b >> 4) == 0xE  ? 3
+                     : (b >> 3) == 0x1E ? 4
+                                        : 0;
         if (len == 0 || i + len > text.size()) {
             out += replacement;
             ++i;
             continue;
         }
         std::string one;
-        if (len == 1) one = std::string(1, text[i]);
-        else if (!fromUtf8().convert(text.substr(i, len), one)) one.clear();
-        if (one.empty()) out += replacement;
-        else out += one;
+        if (len == 1)
+            one = std::string(1, text[i]);
+        else if (!fromUtf8().convert(text.substr(i, len), one))
+            one.clear();
+        if (one.empty())
+            out += replacement;
+        else
+            out += one;
         i += len;
     }
     return out;

@@ -22,7 +22,8 @@ bool matchesWildcard(std::string_view mask, std::string_view name) {
         if (m < mask.size() && mask[m] == '*') {
             star = m++;
             resume = n;
-        } else if (m < mask.size() && (mask[m] == '?' || foldAsciiCase(mask[m]) == foldAsciiCase(name[n]))) {
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || foldAsciiCase(mask[m]) == foldAsciiCase(name[n]))) {
             ++m;
             ++n;
         } else if (star != std::string_view::npos) {
@@ -55,7 +56,8 @@ struct HostEntry {
     bool isDirectory;
 };
 
-int readMatching(const std::string& directory, std::string_view mask, std::vector<HostEntry>& found) {
+int readMatching(const std::string& directory, std::string_view mask,
+                 std::vector<HostEntry>& found) {
     auto [maskName, maskExtension] = nameAndExtension(mask);
     DIR* dir = sysCalls().opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return errno;
@@ -71,7 +73,8 @@ int readMatching(const std::string& directory, std::string_view mask, std::vecto
         std::string_view name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;
         auto [base, extension] = nameAndExtension(name);
-        if (!matchesWildcard(maskName, base) || !matchesWildcard(maskExtension, extension)) continue;
+        if (!matchesWildcard(maskName, base) || !matchesWildcard(maskExtension, extension))
+            continue;
         found.push_back({std::string(name), isDirectoryEntry(*entry, prefix + std::string(name))});
     }
     closedir(dir);
@@ -84,14 +87,16 @@ int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) 
     entries.clear();
     if (namesDrive(pattern)) return ENODEV;
     size_t cut = lastSeparator(pattern);
-    std::string_view directoryPart = cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
+    std::string_view directoryPart =
+        cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
     std::string_view maskPart = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
     std::optional<std::string> directory = hostPathFor(directoryPart);
     if (!directory) return ENODEV;
     std::vector<HostEntry> found;
     int err = readMatching(*directory, cp932ToUtf8(maskPart, "?"), found);
     if (err) return err;
-    std::sort(found.begin(), found.end(), [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
     for (const HostEntry& e : found) {
         auto [base, extension] = nameAndExtension(e.name);
         entries.push_back({utf8ToCp932(base), utf8ToCp932(extension), e.isDirectory});
@@ -124,7 +129,8 @@ int freeSpace(std::string_view directory, uint64_t& bytes) {
 std::optional<std::string> environmentValue(std::string_view name) {
     for (char** entry = environ; entry && *entry; ++entry) {
         std::string_view text = *entry;
-        if (text.size() > name.size() && text.substr(0, name.size()) == name && text[name.size()] == '=')
+        if (text.size() > name.size() && text.substr(0, name.size()) == name &&
+            text[name.size()] == '=')
             return utf8ToCp932(text.substr(name.size() + 1));
     }
     return std::nullopt;

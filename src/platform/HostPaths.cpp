@@ -10,7 +10,9 @@ namespace keldran {
 
 namespace {
 
-bool isSeparator(char ch) { return ch == '\\' || ch == '/'; }
+bool isSeparator(char ch) {
+    return ch == '\\' || ch == '/';
+}
 
 // Width of the code-page character at i: 2 for a lead byte with its trail.
 size_t charWidth(std::string_view s, size_t i) {
@@ -21,7 +23,8 @@ size_t charWidth(std::string_view s, size_t i) {
 
 }  // namespace
 
-std::optional<std::string> entryIgnoringCase(const std::string& directory, const std::string& name) {
+std::optional<std::string> entryIgnoringCase(const std::string& directory,
+                                             const std::string& name) {
     const SysCalls& sys = sysCalls();
     struct stat info;
     if (sys.stat((directory + name).c_str(), &info) == 0) return name;
@@ -35,7 +38,8 @@ std::optional<std::string> entryIgnoringCase(const std::string& directory, const
             break;
         }
         // Of several spellings, the first in byte order, so a run is repeatable.
-        if (sameNameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
+        if (sameNameIgnoringCase(candidate, name) && (!best || candidate < *best))
+            best = std::string(candidate);
     }
     closedir(dir);
     return best;

@@ -33,7 +33,9 @@ bool namesDrive(std::string_view programName);
 // multi-byte characters included, must be equal.
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 
-inline char foldAsciiCase(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+inline char foldAsciiCase(char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
 
 // The position of the last "\" or "/" of a program name, a 0x5C that is the
 // second byte of a double-byte character not counting; npos when none.

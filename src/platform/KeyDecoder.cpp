@@ -30,29 +30,49 @@ int firstParameter(std::string_view params) {
 
 std::string keyOfLetter(char final) {
     switch (final) {
-        case 'A': return std::string(keys::kUp);
-        case 'B': return std::string(keys::kDown);
-        case 'C': return std::string(keys::kRight);
-        case 'D': return std::string(keys::kLeft);
-        case 'H': return std::string(keys::kHome);
-        case 'F': return std::string(keys::kEndOfText);
-        case 'P': return functionKey(1);
-        case 'Q': return functionKey(2);
-        case 'R': return functionKey(3);
-        case 'S': return functionKey(4);
-        default: return {};
+        case 'A':
+            return std::string(keys::kUp);
+        case 'B':
+            return std::string(keys::kDown);
+        case 'C':
+            return std::string(keys::kRight);
+        case 'D':
+            return std::string(keys::kLeft);
+        case 'H':
+            return std::string(keys::kHome);
+        case 'F':
+            return std::string(keys::kEndOfText);
+        case 'P':
+            return functionKey(1);
+        case 'Q':
+            return functionKey(2);
+        case 'R':
+            return functionKey(3);
+        case 'S':
+            return functionKey(4);
+        default:
+            return {};
     }
 }
 
 std::string keyOfTilde(int n) {
     switch (n) {
-        case 1: case 7: return std::string(keys::kHome);
-        case 2: return std::string(keys::kInsert);
-        case 3: return std::string(keys::kDelete);
-        case 4: case 8: return std::string(keys::kEndOfText);
-        case 5: return std::string(keys::kRollDown);  // Page Up
-        case 6: return std::string(keys::kRollUp);    // Page Down
-        default: break;
+        case 1:
+        case 7:
+            return std::string(keys::kHome);
+        case 2:
+            return std::string(keys::kInsert);
+        case 3:
+            return std::string(keys::kDelete);
+        case 4:
+        case 8:
+            return std::string(keys::kEndOfText);
+        case 5:
+            return std::string(keys::kRollDown);  // Page Up
+        case 6:
+            return std::string(keys::kRollUp);  // Page Down
+        default:
+            break;
     }
     if (n >= 11 && n <= 15) return functionKey(n - 10);
     if (n >= 17 && n <= 21) return functionKey(n - 11);
@@ -80,7 +100,8 @@ std::string keyOfSequence(std::string_view s) {
 }
 
 std::string keyOfCodePoint(char32_t cp) {
-    if (cp >= 0xFF61 && cp <= 0xFF9F) return std::string(1, static_cast<char>(0xA1 + (cp - 0xFF61)));
+    if (cp >= 0xFF61 && cp <= 0xFF9F)
+        return std::string(1, static_cast<char>(0xA1 + (cp - 0xFF61)));
     if (cp == 0xA5) return "\\";  // the yen key is the path separator
     if (cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return {};
     std::string bytes = codePointToCp932(cp);
@@ -95,7 +116,8 @@ std::string keyOfCodePoint(char32_t cp) {
     return {};
 }
 
-void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, std::vector<std::string>& keys) {
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now,
+                      std::vector<std::string>& keys) {
     expire(now, keys);
     for (char c : bytes) take(static_cast<uint8_t>(c), now, keys);
 }
@@ -125,9 +147,12 @@ void KeyDecoder::giveUpSequence(Clock::time_point now, std::vector<std::string>&
 }
 
 void KeyDecoder::take(uint8_t b, Clock::time_point now, std::vector<std::string>& keys) {
-    if (!sequence_.empty()) takeInSequence(b, now, keys);
-    else if (utf8Length_ > 0) takeUtf8(b, now, keys);
-    else takeFresh(b, now, keys);
+    if (!sequence_.empty())
+        takeInSequence(b, now, keys);
+    else if (utf8Length_ > 0)
+        takeUtf8(b, now, keys);
+    else
+        takeFresh(b, now, keys);
 }
 
 void KeyDecoder::takeFresh(uint8_t b, Clock::time_point now, std::vector<std::string>& keys) {
@@ -199,11 +224,10 @@ void KeyDecoder::takeUtf8(uint8_t b, Clock::time_point now, std::vector<std::str
     utf8_ += static_cast<char>(b);
     if (utf8_.size() < utf8Length_) return;
     auto u = [&](size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(utf8_[i])); };
-    char32_t cp = utf8Length_ == 2 ? ((u(0) & 0x1F) << 6) | (u(1) & 0x3F)
-                  : utf8Length_ == 3
-                      ? ((u(0) & 0x0F) << 12) | ((u(1) & 0x3F) << 6) | (u(2) & 0x3F)
-                      : ((u(0) & 0x07) << 18) | ((u(1) & 0x3F) << 12) | ((u(2) & 0x3F) << 6) |
-                            (u(3) & 0x3F);
+    char32_t cp = utf8Length_ == 2   ? ((u(0) & 0x1F) << 6) | (u(1) & 0x3F)
+                  : utf8Length_ == 3 ? ((u(0) & 0x0F) << 12) | ((u(1) & 0x3F) << 6) | (u(2) & 0x3F)
+                                     : ((u(0) & 0x07) << 18) | ((u(1) & 0x3F) << 12) |
+                                           ((u(2) & 0x3F) << 6) | (u(3) & 0x3F);
     bool overlong = (utf8Length_ == 3 && cp < 0x800) || (utf8Length_ == 4 && cp < 0x10000);
     utf8_.clear();
     utf8Length_ = 0;

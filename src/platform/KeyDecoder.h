@@ -14,7 +14,7 @@
 namespace keldran {
 
 class KeyDecoder {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kEscapeTimeout{50};
 
@@ -27,7 +27,7 @@ public:
     // When expire() must be called, if a sequence is pending.
     std::optional<Clock::time_point> deadline() const;
 
-private:
+  private:
     void take(uint8_t b, Clock::time_point now, std::vector<std::string>& keys);
     void takeFresh(uint8_t b, Clock::time_point now, std::vector<std::string>& keys);
     void takeInSequence(uint8_t b, Clock::time_point now, std::vector<std::string>& keys);

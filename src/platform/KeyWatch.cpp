@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/KeyDecoder.h"
 #include "platform/KeyCodes.h"
+#include "platform/KeyDecoder.h"
 #include "platform/TerminalMode.h"
-#include "platform/TerminalSignals.h"
 #include "platform/TerminalPort.h"
+#include "platform/TerminalSignals.h"
 
 namespace keldran {
 
@@ -114,9 +114,12 @@ void KeyWatch::deliver(std::vector<std::string>& keys, bool ended) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         for (std::string& key : keys) {
-            if (key == keys::kInterrupt) events_.fetch_or(kInterruptPending);
-            else if (key == keys::kPause) events_.fetch_xor(kPauseRequested);
-            else queue_.push_back(std::move(key));
+            if (key == keys::kInterrupt)
+                events_.fetch_or(kInterruptPending);
+            else if (key == keys::kPause)
+                events_.fetch_xor(kPauseRequested);
+            else
+                queue_.push_back(std::move(key));
         }
         if (ended) inputEnded_ = true;
     }

@@ -17,7 +17,7 @@
 namespace keldran {
 
 class KeyWatch {
-public:
+  public:
     // How long the program may take to end after SIGTERM or SIGHUP before
     // the watch puts the terminal back and ends it.
     static constexpr std::chrono::milliseconds kTerminateGrace{2000};
@@ -48,7 +48,7 @@ public:
     // Takes a pending redraw request.
     bool takeRedraw() { return redraw_.exchange(false); }
 
-private:
+  private:
     void run();
     void deliver(std::vector<std::string>& keys, bool ended);
     bool drainWake(std::chrono::steady_clock::time_point now);

@@ -10,7 +10,7 @@
 namespace keldran {
 
 class PlainStream : public ScreenListener {
-public:
+  public:
     void onCells(const Cell* cells, int count) override;
     void onLineEnd() override;
     void onCursorJump() override;  // a jump breaks the line, unless it is still empty
@@ -22,7 +22,7 @@ public:
     // The text not yet taken.
     std::string& text() { return text_; }
 
-private:
+  private:
     std::string text_;
     bool lineHasText_ = false;
 };

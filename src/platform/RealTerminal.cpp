@@ -30,7 +30,7 @@ long coarseMilliseconds() {
 }
 
 class RealTerminal : public TerminalPort {
-public:
+  public:
     explicit RealTerminal(const TerminalSetup& setup);
     ~RealTerminal() override;
 
@@ -45,7 +45,7 @@ public:
 
     void attach(const ScreenModel& screen);
 
-private:
+  private:
     void redrawIfDue();
     bool windowLargeEnough();
     void waitForLargeWindow();
@@ -71,7 +71,8 @@ RealTerminal::RealTerminal(const TerminalSetup& setup)
     if (setup.escapes && outputIsTerminal) renderer_.emplace(RenderOptions{setup.colour});
     mode_.enter(setup.inputFd);
     if (setup.signals) {
-        armEmergencyRestore(setup.inputFd, mode_.active() ? &mode_.saved() : nullptr, setup.outputFd,
+        armEmergencyRestore(setup.inputFd, mode_.active() ? &mode_.saved() : nullptr,
+                            setup.outputFd,
                             renderer_ ? AnsiRenderer::resetBytes() : std::string_view{});
         installSignalHandlers(SignalSinks{&events, &terminateSignal, watch_.wakeFd()});
     }
@@ -177,14 +178,18 @@ void RealTerminal::screenChanged(const ScreenModel& screen) {
 
 void RealTerminal::waitForInput() {
     while (watch_.waitForInput() == KeyWatch::Wake::redraw)
-        if (model_) present(*model_);
-        else watch_.takeRedraw();
+        if (model_)
+            present(*model_);
+        else
+            watch_.takeRedraw();
 }
 
 void RealTerminal::waitWhilePaused() {
     while (watch_.waitWhilePaused() == KeyWatch::Wake::redraw)
-        if (model_) present(*model_);
-        else watch_.takeRedraw();
+        if (model_)
+            present(*model_);
+        else
+            watch_.takeRedraw();
 }
 
 void RealTerminal::pauseBriefly() {
@@ -208,7 +213,9 @@ std::unique_ptr<TerminalPort> openTerminal(const TerminalSetup& setup) {
     return std::make_unique<RealTerminal>(setup);
 }
 
-std::unique_ptr<TerminalPort> openTerminal() { return openTerminal(setupFromEnvironment()); }
+std::unique_ptr<TerminalPort> openTerminal() {
+    return openTerminal(setupFromEnvironment());
+}
 
 std::unique_ptr<TerminalPort> openTerminal(ScreenModel& screen) {
     auto port = std::make_unique<RealTerminal>(setupFromEnvironment());

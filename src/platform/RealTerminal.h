@@ -14,9 +14,9 @@ namespace keldran {
 struct TerminalSetup {
     int inputFd = 0;
     int outputFd = 1;
-    bool escapes = true;     // false: the plain text stream (TERM unset or "dumb")
-    bool colour = true;      // false: NO_COLOR
-    bool signals = true;     // install the signal handlers (one port per process)
+    bool escapes = true;  // false: the plain text stream (TERM unset or "dumb")
+    bool colour = true;   // false: NO_COLOR
+    bool signals = true;  // install the signal handlers (one port per process)
 };
 
 // The setup for standard input and output, from TERM and NO_COLOR.

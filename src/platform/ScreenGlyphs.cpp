@@ -27,12 +27,12 @@ std::string utf8Of(char32_t cp) {
 }
 
 std::string glyphOfByte(unsigned b) {
-    if (b == 0x5C) return utf8Of(0xA5);                 // yen sign
+    if (b == 0x5C) return utf8Of(0xA5);  // yen sign
     if (b >= 0x20 && b <= 0x7E) return utf8Of(b);
-    if (b < 0x20) return utf8Of(0x2400 + b);             // control pictures
+    if (b < 0x20) return utf8Of(0x2400 + b);  // control pictures
     if (b == 0x7F) return utf8Of(0x2421);
     if (b >= 0xA1 && b <= 0xDF) return utf8Of(0xFF61 + (b - 0xA1));  // half-width katakana
-    return std::string(kReplacement);                    // 0x80, 0xA0, 0xFD-0xFF, a lone lead byte
+    return std::string(kReplacement);  // 0x80, 0xA0, 0xFD-0xFF, a lone lead byte
 }
 
 const std::array<std::string, 256>& glyphTable() {
@@ -56,7 +56,9 @@ char32_t firstCodePoint(std::string_view s) {
 
 }  // namespace
 
-std::string_view byteGlyph(uint8_t byte) { return glyphTable()[byte]; }
+std::string_view byteGlyph(uint8_t byte) {
+    return glyphTable()[byte];
+}
 
 std::string pairGlyph(uint8_t lead, uint8_t trail) {
     const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
@@ -100,6 +102,8 @@ bool isSurelyWide(std::string_view utf8) {
            (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
-bool isSurelyNarrow(uint8_t byte) { return byteGlyph(byte) != kReplacement; }
+bool isSurelyNarrow(uint8_t byte) {
+    return byteGlyph(byte) != kReplacement;
+}
 
 }  // namespace keldran

@@ -55,11 +55,14 @@ void armEmergencyRestore(int terminalFd, const termios* saved, int outputFd,
     if (saved) emergency.saved = *saved;
     emergency.outputFd = outputFd;
     emergency.resetLength = std::min(resetBytes.size(), sizeof emergency.reset);
-    if (emergency.resetLength > 0) std::memcpy(emergency.reset, resetBytes.data(), emergency.resetLength);
+    if (emergency.resetLength > 0)
+        std::memcpy(emergency.reset, resetBytes.data(), emergency.resetLength);
     emergencyArmed = 1;
 }
 
-void disarmEmergencyRestore() { emergencyArmed = 0; }
+void disarmEmergencyRestore() {
+    emergencyArmed = 0;
+}
 
 void emergencyRestore() {
     if (!emergencyArmed) return;

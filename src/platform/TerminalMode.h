@@ -10,7 +10,7 @@
 namespace keldran {
 
 class TerminalMode {
-public:
+  public:
     TerminalMode() = default;
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
@@ -27,7 +27,7 @@ public:
     bool active() const { return fd_ >= 0; }
     const termios& saved() const { return saved_; }
 
-private:
+  private:
     int fd_ = -1;
     termios saved_{};
     termios raw_{};

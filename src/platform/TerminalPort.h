@@ -17,7 +17,7 @@ enum PortEvent : unsigned {
 };
 
 class TerminalPort {
-public:
+  public:
     virtual ~TerminalPort() = default;
 
     // One atomic load is all a check point costs.
@@ -47,7 +47,7 @@ public:
 // A port with no keyboard and no screen: for writing screens nobody sees
 // (the command line's report, benchmarks). It never waits.
 class SilentPort : public TerminalPort {
-public:
+  public:
     bool takeKey(std::string&) override { return false; }
     void discardKeys() override {}
     void waitForInput() override {}

@@ -75,7 +75,7 @@ void onFatalSignal(int sig) {
 }
 
 void install(int sig, void (*handler)(int), int flags) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
@@ -89,7 +89,8 @@ void installSignalHandlers(const SignalSinks& sinks) {
     sinkTerminate = sinks.terminateSignal;
     sinkWakeFd = sinks.wakeFd;
     for (int sig : kFlagSignals) install(sig, onFlagSignal, SA_RESTART);
-    for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESTART | SA_NODEFER | SA_RESETHAND);
+    for (int sig : kFatalSignals)
+        install(sig, onFatalSignal, SA_RESTART | SA_NODEFER | SA_RESETHAND);
     install(SIGPIPE, SIG_IGN, 0);
 }
 

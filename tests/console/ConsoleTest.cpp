@@ -1,7 +1,6 @@
-#include "console/Console.h"
-
 #include <gtest/gtest.h>
 
+#include "console/Console.h"
 #include "flow/Failure.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
@@ -49,7 +48,8 @@ TEST_F(ConsoleFixture, AskYesNoIgnoresOtherKeysAndWritesUpperCase) {
         std::vector<std::string> keys;
         std::string answer;
     };
-    const Case cases[] = {{{"x", "\r", "n"}, "N"}, {{"y"}, "Y"}, {{"Y"}, "Y"}, {{"\x1b", "N"}, "N"}};
+    const Case cases[] = {
+        {{"x", "\r", "n"}, "N"}, {{"y"}, "Y"}, {{"Y"}, "Y"}, {{"\x1b", "N"}, "N"}};
     for (const Case& c : cases) {
         ScriptedPort p(c.keys);
         Console con;

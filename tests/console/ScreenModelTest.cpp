@@ -1,7 +1,6 @@
-#include "console/ScreenModel.h"
-
 #include <gtest/gtest.h>
 
+#include "console/ScreenModel.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -116,7 +115,9 @@ TEST(ScreenModel, BellClearAndGlyphBytes) {
 
 TEST(ScreenModel, DoubleByteCharactersFillTwoCells) {
     ScreenModel s;
-    s.writeText("\x93\xfa" "A");  // a kanji, then A
+    s.writeText(
+        "\x93\xfa"
+        "A");  // a kanji, then A
     EXPECT_EQ(s.cell(1, 1).part, CellPart::lead);
     EXPECT_EQ(s.cell(1, 2).part, CellPart::trail);
     EXPECT_EQ(s.cell(1, 2).byte, 0xfa);

@@ -1,10 +1,9 @@
-#include "convert/ChannelFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "convert/ChannelFiles.h"
 #include "convert/ConvertFixture.h"
 #include "flow/Failure.h"
 #include "platform/SysCalls.h"

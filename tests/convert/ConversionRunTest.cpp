@@ -1,13 +1,12 @@
 // The conversion as the run flow drives it: a RunState pointing at a data set
 // in a temporary directory, the files read back, the echo read off the screen.
-#include "convert/Conversion.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "convert/Conversion.h"
 #include "convert/ConvertFixture.h"
 #include "flow/Failure.h"
 #include "platform/SysCalls.h"
@@ -26,9 +25,7 @@ constexpr const char* kHeaderLine = "    sec,       K,    miro m\r\n";
 // -32768 overflowing the comma file's temperature, 32767.
 struct FiveSamples : ::testing::Test {
     DataSet set{"SAMPLE", 5, 0.002f, 5};
-    FiveSamples() {
-        set.writeChannels({3413, 1, 3601, -100, -32768}, {0, 1, 1234, -1234, 32767});
-    }
+    FiveSamples() { set.writeChannels({3413, 1, 3601, -100, -32768}, {0, 1, 1234, -1234, 32767}); }
 };
 
 TEST_F(FiveSamples, LayoutOneFileAndEcho) {

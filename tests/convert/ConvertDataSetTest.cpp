@@ -1,6 +1,4 @@
 // The conversion without echo that the command-line mode runs.
-#include "convert/ConversionCore.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 
 #include "convert/Conversion.h"
+#include "convert/ConversionCore.h"
 #include "convert/ConvertFixture.h"
 #include "flow/Failure.h"
 
@@ -59,8 +58,8 @@ TEST(ConvertDataSet, FailuresCloseTheChannelFiles) {
     int fd = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(failureOf([&] {
-                  convertDataSet(set.state.header, set.file(".0").string(),
-                                 set.file(".1").string(), fd, "/dev/full", 1);
+                  convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(),
+                                 fd, "/dev/full", 1);
               }),
               61);
     ::close(fd);
@@ -68,8 +67,8 @@ TEST(ConvertDataSet, FailuresCloseTheChannelFiles) {
     std::filesystem::remove(set.file(".1"));
     fd = ::open((set.dir / "out").c_str(), O_WRONLY | O_CREAT, 0644);
     EXPECT_EQ(failureOf([&] {
-                  convertDataSet(set.state.header, set.file(".0").string(),
-                                 set.file(".1").string(), fd, "out", 2);
+                  convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(),
+                                 fd, "out", 2);
               }),
               53);
     ::close(fd);

@@ -59,6 +59,8 @@ int DataSet::convertForFailure(int16_t layout) {
 }
 
 SysCallsGuard::SysCallsGuard() = default;
-SysCallsGuard::~SysCallsGuard() { sysCalls() = realSysCalls(); }
+SysCallsGuard::~SysCallsGuard() {
+    sysCalls() = realSysCalls();
+}
 
 }  // namespace keldran::test

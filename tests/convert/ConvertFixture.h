@@ -40,7 +40,7 @@ namespace keldran::test {
 
 // Replaces entries of the system-call table for one test and puts them back.
 class SysCallsGuard {
-public:
+  public:
     SysCallsGuard();
     ~SysCallsGuard();
     SysCallsGuard(const SysCallsGuard&) = delete;

@@ -86,11 +86,11 @@ TEST(OutputKindMenu, OnlyOneOrTwoLeaveTheMenu) {
     };
     const Case cases[] = {
         {"2\r", 2, 1},
-        {"0\r3\r2\r", 2, 3},    // 0 and 3 redraw the whole menu
-        {"1.5\r", 2, 1},        // rounds to 2
-        {"\r1\r", 1, 2},        // an empty line is 0
+        {"0\r3\r2\r", 2, 3},  // 0 and 3 redraw the whole menu
+        {"1.5\r", 2, 1},      // rounds to 2
+        {"\r1\r", 1, 2},      // an empty line is 0
         {"-1\r32767\r1\r", 1, 3},
-        {"abc\r1\r", 1, 1},     // no integer: asked again without a redraw
+        {"abc\r1\r", 1, 1},  // no integer: asked again without a redraw
     };
     for (const Case& c : cases) {
         MenuRun run = runMenu(c.typed);

@@ -1,8 +1,8 @@
-#include "convert/SampleLines.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "convert/SampleLines.h"
 
 namespace keldran {
 namespace {

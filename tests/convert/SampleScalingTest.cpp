@@ -1,15 +1,15 @@
-#include "convert/SampleScaling.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 
+#include "convert/SampleScaling.h"
+
 namespace keldran {
 namespace {
 
 // Bit for bit, so +0 and -0 differ.
-#define EXPECT_SAME_FLOAT(actual, expected) \
+#define EXPECT_SAME_FLOAT(actual, expected)                                       \
     EXPECT_EQ(std::bit_cast<uint32_t>(actual), std::bit_cast<uint32_t>(expected)) \
         << (actual) << " vs " << (expected)
 
@@ -20,18 +20,22 @@ TEST(SampleScaling, TimeIsStepTimesSampleIndexInSingle) {
         float seconds;
     };
     const Case cases[] = {
-        {5, 1, 0.0f},   {5, 2, 0.5f},     {5, 3, 1.0f},  {5, 4, 1.5f},
+        {5, 1, 0.0f},
+        {5, 2, 0.5f},
+        {5, 3, 1.0f},
+        {5, 4, 1.5f},
         {1, 4, 0.300000011920929f},  // 0.1f * 3, not 0.3
         {1, 32767, 3276.60009765625f},
         {0, 100, 0.0f},
         {-1, 3, -0.2f},
-        {-7, 1, 0.0f},  // sample 1 is +0 even with a negative step
+        {-7, 1, 0.0f},                // sample 1 is +0 even with a negative step
         {32767, 307, 1002670.1875f},  // the first time of seven digits
     };
     for (const Case& c : cases) {
         SamplePoint p = scaleSample(c.n, 0, 0, {c.samplingTime, 0.1f});
         EXPECT_EQ(p.number, c.n);
-        EXPECT_SAME_FLOAT(p.timeSec, c.seconds) << "SamplingTime " << c.samplingTime << " n " << c.n;
+        EXPECT_SAME_FLOAT(p.timeSec, c.seconds)
+            << "SamplingTime " << c.samplingTime << " n " << c.n;
     }
 }
 

@@ -1,10 +1,9 @@
 // The fault endings of the real program on a real terminal (tmux): the
 // report or the not-found ending, the closing key prompt in raw mode, exit
 // status 0, and the terminal's settings as they were before the run.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -27,21 +26,20 @@ enum class Ending { report, notFound };
 
 struct TmuxFault {
     const char* name;
-    std::function<void(const fs::path& dataDir)> prepare;   // before the run
-    bool headerFails;                                        // no report or menu follows
-    std::function<void(const fs::path& dataDir)> atMenu;    // while the menu waits
+    std::function<void(const fs::path& dataDir)> prepare;  // before the run
+    bool headerFails;                                      // no report or menu follows
+    std::function<void(const fs::path& dataDir)> atMenu;   // while the menu waits
     Ending ending;
-    const char* shown;                                       // on the screen at the end
+    const char* shown;  // on the screen at the end
 };
 
 void noChange(const fs::path&) {}
 
 const TmuxFault kFaults[] = {
-    {"directoryRemovedAtTheMenu", noChange, false,
-     [](const fs::path& d) { fs::remove_all(d); }, Ending::report, "(ERR=76)"},
-    {"outputOnAFullDevice",
-     [](const fs::path& d) { fs::create_symlink("/dev/full", d / "S.TMA"); }, false, noChange,
-     Ending::report, "(ERR=61)"},
+    {"directoryRemovedAtTheMenu", noChange, false, [](const fs::path& d) { fs::remove_all(d); },
+     Ending::report, "(ERR=76)"},
+    {"outputOnAFullDevice", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "S.TMA"); },
+     false, noChange, Ending::report, "(ERR=61)"},
     {"channelFileIsADirectory",
      [](const fs::path& d) {
          fs::remove(d / "S.0");
@@ -66,7 +64,7 @@ const TmuxFault kFaults[] = {
 };
 
 class FaultEndingInTmux : public ::testing::TestWithParam<TmuxFault> {
-protected:
+  protected:
     void SetUp() override {
         if (!test::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
         dataDir = dir / "DATA";
@@ -109,7 +107,8 @@ TEST_P(FaultEndingInTmux, endsWithItsMessageAndPutsTheTerminalBack) {
     ASSERT_TRUE(session->started());
     ASSERT_TRUE(session->waitForText("Push Any Key !!")) << session->capture();
     session->sendText(" ");
-    ASSERT_TRUE(session->waitForText("Your wanted TMA File is in this Directory ?")) << session->capture();
+    ASSERT_TRUE(session->waitForText("Your wanted TMA File is in this Directory ?"))
+        << session->capture();
     session->sendText("Y");
     ASSERT_TRUE(session->waitForText("File.Name = ?")) << session->capture();
     session->sendText("S");

@@ -17,7 +17,7 @@ std::string countBytes(int v) {
 }
 
 class Transcript : public ConsoleTap {
-public:
+  public:
     void onText(std::string_view text) override { all.append(text); }
     void onLineEnd() override { all += '\n'; }
     std::string all;
@@ -66,7 +66,8 @@ VelSetting::~VelSetting() {
 FaultRun runFaulty(const std::vector<std::string>& keys,
                    std::function<void(const ScreenModel&)> onScreen) {
     ScriptedPort port(keys);
-    if (onScreen) port.onScreenChanged = [&onScreen](ScriptedPort&, const ScreenModel& s) { onScreen(s); };
+    if (onScreen)
+        port.onScreenChanged = [&onScreen](ScriptedPort&, const ScreenModel& s) { onScreen(s); };
     Transcript transcript;
     RunState state;
     state.console.port = &port;
@@ -82,13 +83,15 @@ FaultRun runFaulty(const std::vector<std::string>& keys,
 
 int openFdCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
     return count;
 }
 
 int occurrences(const std::string& text, std::string_view part) {
     int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 

@@ -27,19 +27,19 @@ std::vector<std::string> conversionKeys(const std::string& base);
 
 // Sets VEL for one test and puts the old value back.
 class VelSetting {
-public:
+  public:
     explicit VelSetting(const std::string& value);
     ~VelSetting();
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
 struct FaultRun {
     int status = -1;
-    std::string screen;       // rows 1 to 25 at the end, CP932 bytes
-    std::string transcript;   // every text the program wrote, in order, "\n" for line ends
-    int openedFds = 0;        // descriptors open after the run that were not before
+    std::string screen;      // rows 1 to 25 at the end, CP932 bytes
+    std::string transcript;  // every text the program wrote, in order, "\n" for line ends
+    int openedFds = 0;       // descriptors open after the run that were not before
 };
 
 // Runs the program on the keys; `onScreen` sees every screen change.
@@ -55,7 +55,7 @@ int occurrences(const std::string& text, std::string_view part);
 // Replaces entries of the system-call table for one test and puts the real
 // ones back at the end, whatever happens.
 class SysCallsOverride {
-public:
+  public:
     SysCallsOverride() = default;
     ~SysCallsOverride() { sysCalls() = realSysCalls(); }
     SysCalls& calls() { return sysCalls(); }

@@ -4,11 +4,10 @@
 // and what the conversion had written is on its way out, in order.
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
@@ -24,8 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kPoints = 32767;     // far more output than a pipe holds
-constexpr int kPipeFull = 60000;   // near the 64 KiB of a Linux pipe
+constexpr int kPoints = 32767;    // far more output than a pipe holds
+constexpr int kPipeFull = 60000;  // near the 64 KiB of a Linux pipe
 
 enum class Moment { fileNameEntry, paused, blockedWrite };
 
@@ -36,7 +35,7 @@ struct SignalCase {
 };
 
 class SignalDuringRun : public ::testing::TestWithParam<SignalCase> {
-protected:
+  protected:
     void SetUp() override {
         if (!test::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
         test::writeFaultDataSet(dir.path(), "S", kPoints);
@@ -98,7 +97,7 @@ protected:
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else {
-                return bytes;   // end of file: every writer has gone
+                return bytes;  // end of file: every writer has gone
             }
         }
     }
@@ -114,13 +113,14 @@ TEST_P(SignalDuringRun, endsAtOnceAndPutsTheTerminalBack) {
     if (c.moment == Moment::paused) session->sendKeys("C-s");
     if (c.moment == Moment::blockedWrite) convertIntoAStuckPipe();
     if (HasFatalFailure()) return;
-    std::this_thread::sleep_for(200ms);   // settled in its wait
+    std::this_thread::sleep_for(200ms);  // settled in its wait
 
     const int pid = test::childProcessOf(session->panePid());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, c.signal), 0);
     ASSERT_TRUE(session->waitForText("status=", 5s)) << "no exit\n" << session->capture();
-    EXPECT_NE(session->capture().find("status=" + std::to_string(128 + c.signal)), std::string::npos)
+    EXPECT_NE(session->capture().find("status=" + std::to_string(128 + c.signal)),
+              std::string::npos)
         << session->capture();
     const std::string before = fileOnceThere("before");
     EXPECT_FALSE(before.empty());

@@ -2,14 +2,13 @@
 // right report, close every file it opened, and never hang.
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -70,9 +69,10 @@ TEST_P(DirectoryRemoved, endsThePathNotFound) {
     EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing is created in its place";
 }
 
-INSTANTIATE_TEST_SUITE_P(WhenShown, DirectoryRemoved,
-                         ::testing::Values(" TMAmode%=", "Which type"),
-                         [](const auto& info) { return info.index == 0 ? "atTheReport" : "atTheMenu"; });
+INSTANTIATE_TEST_SUITE_P(WhenShown, DirectoryRemoved, ::testing::Values(" TMAmode%=", "Which type"),
+                         [](const auto& info) {
+                             return info.index == 0 ? "atTheReport" : "atTheMenu";
+                         });
 
 // ---- The output cannot be created ----
 
@@ -144,7 +144,7 @@ ssize_t writeUntilFull(int fd, const void* buffer, size_t count) {
 // The disk fills in the middle of a buffer: the bytes that fitted stay, in
 // order, and the failure is reported once, with no retry on the way out.
 TEST(DiskFull, keepsWhatWasWrittenBeforeTheDiskFilled) {
-    constexpr int kPoints = 6000;   // more than one buffer of output
+    constexpr int kPoints = 6000;  // more than one buffer of output
     TempDir whole;
     writeFaultDataSet(whole.path(), "S", kPoints);
     std::string complete;
@@ -261,10 +261,13 @@ TEST(HeaderFile, thatIsAFifoDoesNotHang) {
     test::VelSetting vel(dir.str() + "/");
     int writer = -1;
     bool hung = false;
-    FaultRun run = runWithin(10s, test::conversionKeys("S"), [&] {
-        writer = open((dir / "S.DM").c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0) close(writer);
-    }, hung);
+    FaultRun run = runWithin(
+        10s, test::conversionKeys("S"),
+        [&] {
+            writer = open((dir / "S.DM").c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+        },
+        hung);
     EXPECT_FALSE(hung) << "the header read waited for a writer";
     EXPECT_NE(run.transcript.find(kNotFound), std::string::npos) << run.transcript;
     EXPECT_EQ(run.openedFds, 0);
@@ -291,9 +294,12 @@ TEST(OutputFile, thatIsAFifoDoesNotHang) {
     test::VelSetting vel(dir.str() + "/");
     int reader = -1;
     bool hung = false;
-    FaultRun run = runWithin(10s, test::conversionKeys("S"), [&] {
-        reader = open((dir / "S.TMA").c_str(), O_RDONLY | O_NONBLOCK);   // lets the open go on
-    }, hung);
+    FaultRun run = runWithin(
+        10s, test::conversionKeys("S"),
+        [&] {
+            reader = open((dir / "S.TMA").c_str(), O_RDONLY | O_NONBLOCK);  // lets the open go on
+        },
+        hung);
     if (reader >= 0) close(reader);
     ASSERT_FALSE(hung) << "the output open waited for a reader";
     EXPECT_EQ(run.transcript.find(kCompleted), std::string::npos) << run.transcript;
@@ -305,7 +311,7 @@ TEST(OutputFile, thatIsAFifoDoesNotHang) {
 
 struct Termination {
     int signal;
-    const char* shownWhen;   // the screen text at which the signal arrives
+    const char* shownWhen;  // the screen text at which the signal arrives
     const char* name;
 };
 
@@ -331,7 +337,7 @@ TEST_P(TerminatedRun, closesTheFilesWithWhatWasConverted) {
     bool sent = false;
     port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
         if (!sent && test::screenText(screen).find(t.shownWhen) != std::string::npos) {
-            p.terminateSignal = t.signal;   // as the signal handler records it
+            p.terminateSignal = t.signal;  // as the signal handler records it
             p.events |= kTerminateRequest;
             sent = true;
         }
@@ -356,13 +362,12 @@ TEST_P(TerminatedRun, closesTheFilesWithWhatWasConverted) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, TerminatedRun,
-    ::testing::Values(Termination{SIGTERM, "(Y/N)", "termAtTheConfirmation"},
-                      Termination{SIGHUP, "Which type", "hupAtTheMenu"},
-                      Termination{SIGTERM, "Nr.=", "termDuringTheConversion"},
-                      Termination{SIGHUP, "Nr.=", "hupDuringTheConversion"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, TerminatedRun,
+                         ::testing::Values(Termination{SIGTERM, "(Y/N)", "termAtTheConfirmation"},
+                                           Termination{SIGHUP, "Which type", "hupAtTheMenu"},
+                                           Termination{SIGTERM, "Nr.=", "termDuringTheConversion"},
+                                           Termination{SIGHUP, "Nr.=", "hupDuringTheConversion"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace keldran

@@ -14,12 +14,12 @@
 namespace keldran {
 namespace {
 
-using test::VelGuard;
 using test::le16;
 using test::rowText;
 using test::screenText;
 using test::ScriptedPort;
 using test::TempDir;
+using test::VelGuard;
 using test::writeFile;
 
 int countOf(const std::string& text, const std::string& part) {

@@ -13,13 +13,13 @@
 namespace keldran {
 namespace {
 
-using test::VelGuard;
 using test::le16;
 using test::readFile;
 using test::rowText;
 using test::screenText;
 using test::ScriptedPort;
 using test::TempDir;
+using test::VelGuard;
 using test::writeFile;
 
 constexpr int kSamples = 40;

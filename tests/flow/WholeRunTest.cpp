@@ -14,12 +14,12 @@ namespace keldran {
 namespace {
 
 using test::headerBytes;
-using test::VelGuard;
 using test::le16;
 using test::readFile;
 using test::rowText;
 using test::ScriptedPort;
 using test::TempDir;
+using test::VelGuard;
 using test::writeFile;
 
 void writeDataSet(const TempDir& dir, const std::string& base, const std::string& header,
@@ -75,7 +75,8 @@ TEST(WholeRun, ConvertsTheChosenDataSetInLayoutOne) {
               "     1.0, 288.08,     2.468\r\n");
     EXPECT_NE(run.finalScreen.find("               All converts were completed !!\n\n\n\n"
                                    "  ======= Your ASCII file =======  " +
-                                   dir.str() + "/SAMPLE.TMA\n\n"
+                                   dir.str() +
+                                   "/SAMPLE.TMA\n\n"
                                    "          Have a good luck !    See you again !"),
               std::string::npos)
         << run.finalScreen;

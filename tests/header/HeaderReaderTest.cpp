@@ -59,7 +59,7 @@ bool isOpenInThisProcess(const fs::path& file) {
 }
 
 class RestoreSysCalls {
-public:
+  public:
     ~RestoreSysCalls() { sysCalls() = realSysCalls(); }
 };
 
@@ -159,8 +159,7 @@ void expectPatternFields(const MeasurementHeader& h) {
 void expectAllZero(const MeasurementHeader& h, size_t firstZeroInt) {
     for (size_t i = firstZeroInt; i < std::size(kIntFields); ++i)
         EXPECT_EQ(h.*kIntFields[i].member, 0) << kIntFields[i].name;
-    for (const auto& f : kRealFields)
-        EXPECT_EQ(std::bit_cast<uint32_t>(h.*f.member), 0u) << f.name;
+    for (const auto& f : kRealFields) EXPECT_EQ(std::bit_cast<uint32_t>(h.*f.member), 0u) << f.name;
     for (const auto& f : kTextFields)
         EXPECT_EQ(h.*f.member, std::string(static_cast<size_t>(f.width), '\0')) << f.name;
 }
@@ -189,16 +188,18 @@ TEST_F(HeaderFiles, ShortAndEmptyFilesReadAsZeroFilled) {
 
 TEST_F(HeaderFiles, ValuesAreTakenUnchecked) {
     std::string record(256, '\0');
-    auto place = [&](int offset, const std::string& bytes) { record.replace(offset, bytes.size(), bytes); };
-    place(32, "\xE8\x03");              // MeasDataPoint 1000
-    place(0, std::string("\x00\x80", 2));  // -32768
-    place(2, "\xFF\x7F");               // 32767
-    place(4, "\xFF\xFF");               // -1
-    place(60, std::string("\x00\x00\x20\x41", 4));  // 10.0
-    place(96, std::string("\x00\x00\x00\x80", 4));  // negative zero
+    auto place = [&](int offset, const std::string& bytes) {
+        record.replace(offset, bytes.size(), bytes);
+    };
+    place(32, "\xE8\x03");                           // MeasDataPoint 1000
+    place(0, std::string("\x00\x80", 2));            // -32768
+    place(2, "\xFF\x7F");                            // 32767
+    place(4, "\xFF\xFF");                            // -1
+    place(60, std::string("\x00\x00\x20\x41", 4));   // 10.0
+    place(96, std::string("\x00\x00\x00\x80", 4));   // negative zero
     place(120, std::string("\x01\x00\xC0\x7F", 4));  // a NaN, kept bit for bit
     place(124, std::string("\x00\x00\x80\xFF", 4));  // minus infinity
-    place(34, std::string("A\0\r\n\x1A\xDF", 6));   // control bytes are text too
+    place(34, std::string("A\0\r\n\x1A\xDF", 6));    // control bytes are text too
     read(record);
 
     const MeasurementHeader& h = state.header;
@@ -224,14 +225,11 @@ TEST_F(HeaderFiles, ResolutionCarriesOverModesOtherThanOneAndTwo) {
         float resolution;
     };
     const Step steps[] = {
-        {std::string("\0\0", 2), 0.0f},    // nothing to carry yet
-        {std::string("\1\0", 2), 0.1f},
-        {std::string("\0\0", 2), 0.1f},
-        {std::string("\2\0", 2), 0.002f},
-        {std::string("\3\0", 2), 0.002f},
+        {std::string("\0\0", 2), 0.0f},  // nothing to carry yet
+        {std::string("\1\0", 2), 0.1f},       {std::string("\0\0", 2), 0.1f},
+        {std::string("\2\0", 2), 0.002f},     {std::string("\3\0", 2), 0.002f},
         {std::string("\1\1", 2), 0.002f},  // 257, not 1
-        {std::string("\xFF\xFF", 2), 0.002f},
-        {std::string("\1\0", 2), 0.1f},
+        {std::string("\xFF\xFF", 2), 0.002f}, {std::string("\1\0", 2), 0.1f},
     };
     for (const Step& step : steps) {
         read(withMode(step.modeBytes));

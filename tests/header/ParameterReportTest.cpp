@@ -18,7 +18,9 @@ namespace {
 using test::rowColours;
 using test::rowText;
 
-std::string colours(int green, int white) { return std::string(green, '2') + std::string(white, '7'); }
+std::string colours(int green, int white) {
+    return std::string(green, '2') + std::string(white, '7');
+}
 const std::string kAllWhite(80, '7');
 
 MeasurementHeader sampleHeader() {
@@ -77,8 +79,10 @@ TEST_F(Report, WritesEighteenLinesWithGreenNameAndFile) {
         "                 Ch1ExpRange= 2.5  Ch2ExpRange=-.25",
         " TMA initial length= 1500  um",
         " Sampling Time= .5 sec.   RecorderDerivativeTime= 1024 sec.",
-        " Heating and Cooling Rate= 10 \xDF" "C/min.",
-        " Target Temperature = 298.1 K,   24.95001 \xDF" "C.",
+        " Heating and Cooling Rate= 10 \xDF"
+        "C/min.",
+        " Target Temperature = 298.1 K,   24.95001 \xDF"
+        "C.",
         " Hold Time = 30  hr.",
         " MeasDataPoint= 1000 Points    MeasMode= TMA",
         " SampleName=Quartz glass rod",
@@ -160,10 +164,18 @@ TEST_F(Report, TargetTemperatureInKelvinAndCelsius) {
         const char* line;
     };
     const Case cases[] = {
-        {2981, " Target Temperature = 298.1 K,   24.95001 \xDF" "C."},
-        {2732, " Target Temperature = 273.2 K,   5.001831E-02 \xDF" "C."},
-        {0, " Target Temperature = 0 K,  -273.15 \xDF" "C."},
-        {2731, " Target Temperature = 273.1 K,  -4.998779E-02 \xDF" "C."},
+        {2981,
+         " Target Temperature = 298.1 K,   24.95001 \xDF"
+         "C."},
+        {2732,
+         " Target Temperature = 273.2 K,   5.001831E-02 \xDF"
+         "C."},
+        {0,
+         " Target Temperature = 0 K,  -273.15 \xDF"
+         "C."},
+        {2731,
+         " Target Temperature = 273.1 K,  -4.998779E-02 \xDF"
+         "C."},
     };
     for (const Case& k : cases) {
         MeasurementHeader h = sampleHeader();
@@ -183,17 +195,28 @@ TEST_F(Report, UnitCodesEndTheirLinesOrJoinTheNext) {
         int rowsUsed;
     };
     const Case cases[] = {
-        {1, 2,
-         {" Heating and Cooling Rate= 10 \xDF" "C/hr.", " Target Temperature = 298.1 K,   24.95001 \xDF" "C.",
+        {1,
+         2,
+         {" Heating and Cooling Rate= 10 \xDF"
+          "C/hr.",
+          " Target Temperature = 298.1 K,   24.95001 \xDF"
+          "C.",
           " Hold Time = 30  sec."},
          18},
-        {2, 0,
-         {" Heating and Cooling Rate= 10 \xDF" "C/sec.", " Target Temperature = 298.1 K,   24.95001 \xDF" "C.",
+        {2,
+         0,
+         {" Heating and Cooling Rate= 10 \xDF"
+          "C/sec.",
+          " Target Temperature = 298.1 K,   24.95001 \xDF"
+          "C.",
           " Hold Time = 30  min."},
          18},
-        {3, -1,
-         {" Heating and Cooling Rate= 10  Target Temperature = 298.1 K,   24.95001 \xDF" "C.",
-          " Hold Time = 30  MeasDataPoint= 1000 Points    MeasMode= TMA", " SampleName=Quartz glass rod"},
+        {3,
+         -1,
+         {" Heating and Cooling Rate= 10  Target Temperature = 298.1 K,   24.95001 \xDF"
+          "C.",
+          " Hold Time = 30  MeasDataPoint= 1000 Points    MeasMode= TMA",
+          " SampleName=Quartz glass rod"},
          16},
     };
     for (const Case& k : cases) {
@@ -202,7 +225,8 @@ TEST_F(Report, UnitCodesEndTheirLinesOrJoinTheNext) {
         h.HoldTimeUnit = k.holdUnit;
         clearScreen(c);
         show(h);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(row(6 + i), k.rows[i]) << "units " << k.rateUnit << "/" << k.holdUnit;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(row(6 + i), k.rows[i]) << "units " << k.rateUnit << "/" << k.holdUnit;
         EXPECT_EQ(c.screen.nextRow(), k.rowsUsed + 1);
     }
 }
@@ -211,7 +235,8 @@ TEST_F(Report, EightyColumnLinesEndWithoutAnEmptyRow) {
     MeasurementHeader h = sampleHeader();
     h.Ch0RecSCALE = h.Ch1RecSCALE = h.Ch2RecSCALE = h.Ch3RecSCALE = -32768;
     show(h);
-    EXPECT_EQ(row(2), " Ch0RecSCALE=-32768  Ch1RecSCALE=-32768  Ch2RecSCALE=-32768  Ch3RecSCALE=-32768");
+    EXPECT_EQ(row(2),
+              " Ch0RecSCALE=-32768  Ch1RecSCALE=-32768  Ch2RecSCALE=-32768  Ch3RecSCALE=-32768");
     EXPECT_EQ(row(2).size(), 79u);  // and the item's blank in column 80
     EXPECT_EQ(row(3), "                 Ch1ExpRange= 2.5  Ch2ExpRange=-.25");
 }
@@ -236,7 +261,8 @@ TEST_F(Report, LastLineFitsOrWrapsWithTheCodeWidth) {
         show(h);
         const std::string line = start + k.item + end;
         std::array<char, kScreenColumns> buffer;
-        EXPECT_EQ(std::string(c.screen.rowBytes(18, buffer)), (line + std::string(80, ' ')).substr(0, 80));
+        EXPECT_EQ(std::string(c.screen.rowBytes(18, buffer)),
+                  (line + std::string(80, ' ')).substr(0, 80));
         EXPECT_EQ(row(19), line.size() > 80 ? line.substr(80) : "") << k.item;
         EXPECT_EQ(c.screen.nextRow(), k.nextRow) << k.item;
         EXPECT_EQ(c.screen.nextColumn(), 1);
@@ -251,20 +277,26 @@ TEST_F(Report, AllZeroHeaderShowsZeroRunsAndTheFirstUnits) {
     h.SampleName = std::string(20, '\0');
     h.SamplePan = h.Atmosphere = h.OperaterName = std::string(16, '\0');
     h.MeasuredDate = h.MeasuredTime = std::string(8, '\0');
-    h.MeasFileName = h.BlankFileName = h.StandardSampleName = h.DataDiskName = std::string(12, '\0');
+    h.MeasFileName = h.BlankFileName = h.StandardSampleName = h.DataDiskName =
+        std::string(12, '\0');
     h.comments = std::string(20, '\0');
     h.UsedSystemVer = std::string(6, '\0');
     show(h);
     const std::string z6(6, '\0'), z12(12, '\0'), z20(20, '\0');
     EXPECT_EQ(row(1), " TMAmode%= 0     Resolution= 0  um");
-    EXPECT_EQ(row(6), " Heating and Cooling Rate= 0 \xDF" "C/min.");
-    EXPECT_EQ(row(7), " Target Temperature = 0 K,  -273.15 \xDF" "C.");
+    EXPECT_EQ(row(6),
+              " Heating and Cooling Rate= 0 \xDF"
+              "C/min.");
+    EXPECT_EQ(row(7),
+              " Target Temperature = 0 K,  -273.15 \xDF"
+              "C.");
     EXPECT_EQ(row(8), " Hold Time = 0  min.");
     EXPECT_EQ(row(9), " MeasDataPoint= 0 Points    MeasMode= " + z6);
     EXPECT_EQ(row(10), " SampleName=" + z20);
     EXPECT_EQ(row(16), " Meas.File.Name=" + z12 + "     Blunk.File.Name=" + z12);
     EXPECT_EQ(row(17), " Standard Sample Name=" + z12 + " comments=" + z20);
-    EXPECT_EQ(row(18), " TMAstandardSampleCODE!= 0  Data Disk Name = " + z12 + " UsedSystemVer$=" + z6);
+    EXPECT_EQ(row(18),
+              " TMAstandardSampleCODE!= 0  Data Disk Name = " + z12 + " UsedSystemVer$=" + z6);
 }
 
 TEST_F(Report, ControlBytesInTextsAreLeftToTheScreen) {
@@ -279,7 +311,8 @@ TEST_F(Report, ControlBytesInTextsAreLeftToTheScreen) {
 // right after the name and raises an overflow, which the armed trap ends as
 // "not found".
 TEST_F(Report, DerivativeTimeOverflowStopsAfterItsName) {
-    for (int16_t code : {int16_t{126}, int16_t{127}, int16_t{1000}, int16_t{32766}, int16_t{32767}}) {
+    for (int16_t code :
+         {int16_t{126}, int16_t{127}, int16_t{1000}, int16_t{32766}, int16_t{32767}}) {
         MeasurementHeader h = sampleHeader();
         h.RecorderDerivativeTime = code;
         clearScreen(c);

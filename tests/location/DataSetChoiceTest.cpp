@@ -1,7 +1,5 @@
 // The data-set choice on scripted keys, real directories and the screen
 // model read back.
-#include "location/DataSetChoice.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,6 +9,7 @@
 #include <optional>
 
 #include "flow/Failure.h"
+#include "location/DataSetChoice.h"
 #include "platform/SysCalls.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
@@ -18,11 +17,11 @@
 namespace keldran {
 namespace {
 
-using test::VelGuard;
 using test::rowColours;
 using test::rowText;
 using test::ScriptedPort;
 using test::TempDir;
+using test::VelGuard;
 using test::writeFile;
 namespace fs = std::filesystem;
 
@@ -48,11 +47,11 @@ std::string colours(std::initializer_list<std::pair<char, int>> runs) {
 }
 
 class CwdGuard {
-public:
+  public:
     explicit CwdGuard(const fs::path& to) : old_(fs::current_path()) { fs::current_path(to); }
     ~CwdGuard() { fs::current_path(old_); }
 
-private:
+  private:
     fs::path old_;
 };
 
@@ -166,7 +165,8 @@ TEST_F(ChoiceFixture, WithoutVelTheDirectoryIsAsked) {
     VelGuard vel(std::nullopt);
     std::optional<bool> trapAtPrompt;
     auto& atListing = capture([](const ScreenModel& s) { return rowHas(s, 23, "SAMPLE"); });
-    port.onScreenChanged = [&, previous = port.onScreenChanged](ScriptedPort& p, const ScreenModel& s) {
+    port.onScreenChanged = [&, previous = port.onScreenChanged](ScriptedPort& p,
+                                                                const ScreenModel& s) {
         previous(p, s);
         if (!trapAtPrompt && rowHas(s, 19, "Directory.Name")) trapAtPrompt = state.trapArmed;
     };
@@ -264,7 +264,8 @@ TEST_F(ChoiceFixture, AnsweringNoClearsTheScreenAndAsksForADirectory) {
     touch("first/ONE.DM");
     touch("second/TWO.DM");
     VelGuard vel(root + "first/");
-    auto& asked = capture([](const ScreenModel& s) { return rowHas(s, 13, "Please give me your"); });
+    auto& asked =
+        capture([](const ScreenModel& s) { return rowHas(s, 13, "Please give me your"); });
     type("n" + root + "second/\rN" + root + "second/\ryTWO\r");
     choose();
     ASSERT_FALSE(failure) << failure->detail;
@@ -284,11 +285,8 @@ TEST_F(ChoiceFixture, OnlyTheBaseNameOfTheFileEntryIsKept) {
         const char* baseName;
     };
     const Case cases[] = {
-        {"sample.dm", "sample"},
-        {"SAMPLE.XYZ", "SAMPLE"},
-        {"ABCDEFGHIJ", "ABCDEFGH"},
-        {"NOTLISTED", "NOTLISTE"},
-        {"\"my file\"", "my file"},
+        {"sample.dm", "sample"},   {"SAMPLE.XYZ", "SAMPLE"},   {"ABCDEFGHIJ", "ABCDEFGH"},
+        {"NOTLISTED", "NOTLISTE"}, {"\"my file\"", "my file"},
     };
     VelGuard vel(root + "data/");
     for (const Case& c : cases) {
@@ -337,16 +335,17 @@ TEST_F(ChoiceFixture, CellsFillRowsOfFourAndAFullLastRowLeavesAnEmptyRow) {
     };
     const Case cases[] = {
         {{"A.DM", "B.DM", "C.DM", "D.DM"},
-         {"A       .DM       B       .DM       C       .DM       D       .DM", "", kFreeLine, kRule}},
-        {{"A.DM", "B.DM", "C.DM", "D.DM", "E.DM"},
-         {"A       .DM       B       .DM       C       .DM       D       .DM", "E       .DM", kFreeLine,
+         {"A       .DM       B       .DM       C       .DM       D       .DM", "", kFreeLine,
           kRule}},
+        {{"A.DM", "B.DM", "C.DM", "D.DM", "E.DM"},
+         {"A       .DM       B       .DM       C       .DM       D       .DM", "E       .DM",
+          kFreeLine, kRule}},
         {{"X.DM/", "y.dm", "Z.TXT", ".hid.DM", "SAMPLE01.Dm"},
          {"SAMPLE01.Dm       X       .DM <DIR> y       .dm", kFreeLine, kRule}},
         // Longer host names are shown whole; a cell that would not fit starts a new row.
         {{"a-much-longer-name.dm", "b.DM", "c-another-much-longer-one.dm", "d.dm"},
-         {"a-much-longer-name.dm       b       .DM", "c-another-much-longer-one.dm       d       .dm",
-          kFreeLine, kRule}},
+         {"a-much-longer-name.dm       b       .DM",
+          "c-another-much-longer-one.dm       d       .dm", kFreeLine, kRule}},
     };
     VelGuard vel(std::nullopt);
     int n = 0;
@@ -354,8 +353,10 @@ TEST_F(ChoiceFixture, CellsFillRowsOfFourAndAFullLastRowLeavesAnEmptyRow) {
         std::string sub = "list" + std::to_string(n++);
         fs::create_directories(dir / sub);
         for (const std::string& f : c.files) {
-            if (f.back() == '/') fs::create_directories(dir / sub / f);
-            else writeFile(dir / sub / f, "");
+            if (f.back() == '/')
+                fs::create_directories(dir / sub / f);
+            else
+                writeFile(dir / sub / f, "");
         }
         ScriptedPort p;
         RunState s;
@@ -369,7 +370,8 @@ TEST_F(ChoiceFixture, CellsFillRowsOfFourAndAFullLastRowLeavesAnEmptyRow) {
         ASSERT_TRUE(atQuestion);
         int current = rowWith(*atQuestion, "Current Path is");
         for (size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(rowText(*atQuestion, current + 1 + static_cast<int>(i)), c.rows[i]) << sub << " row " << i;
+            EXPECT_EQ(rowText(*atQuestion, current + 1 + static_cast<int>(i)), c.rows[i])
+                << sub << " row " << i;
         EXPECT_EQ(rowColours(*atQuestion, current + 1)[0], '7');
     }
 }
@@ -430,7 +432,8 @@ TEST_F(ChoiceFixture, ThroughTheRunTheEmptyDirectoryGivesTheNotFoundEnding) {
         std::vector<std::string> rows;  // from "Current Path is" on
     };
     const Case cases[] = {
-        {root + "empty/", {"Current Path is " + cwdText, "", "  Sorry! Files cannot be found!", ""}},
+        {root + "empty/",
+         {"Current Path is " + cwdText, "", "  Sorry! Files cannot be found!", ""}},
         {"A:", {"Current Path is", "  Sorry! Files cannot be found!", ""}},
     };
     VelGuard vel(std::nullopt);
@@ -447,7 +450,8 @@ TEST_F(ChoiceFixture, ThroughTheRunTheEmptyDirectoryGivesTheNotFoundEnding) {
         ASSERT_TRUE(atEnding) << c.typed;
         int current = rowWith(*atEnding, "Current Path is");
         for (size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(rowText(*atEnding, current + static_cast<int>(i)), c.rows[i]) << c.typed << " " << i;
+            EXPECT_EQ(rowText(*atEnding, current + static_cast<int>(i)), c.rows[i])
+                << c.typed << " " << i;
         EXPECT_EQ(rowColours(*atEnding, rowWith(*atEnding, "Sorry!"))[2], '4');
     }
 }

@@ -1,7 +1,6 @@
-#include "location/PathDialogues.h"
-
 #include <gtest/gtest.h>
 
+#include "location/PathDialogues.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "location/PathParts.h"
-
 #include <gtest/gtest.h>
+
+#include "location/PathParts.h"
 
 namespace keldran {
 

@@ -1,5 +1,3 @@
-#include "numtext/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,17 +7,21 @@
 #include <random>
 #include <string>
 
+#include "numtext/NumberText.h"
+
 namespace keldran {
 namespace {
 
-float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+float fromBits(std::uint32_t bits) {
+    return std::bit_cast<float>(bits);
+}
 
 struct WorkedExample {
     float value;
     const char* plain;
-    const char* twoDecimals;     // "####.##"
-    const char* threeDecimals;   // "######.###"
-    const char* oneDecimal;      // "######.#"
+    const char* twoDecimals;    // "####.##"
+    const char* threeDecimals;  // "######.###"
+    const char* oneDecimal;     // "######.#"
 };
 
 TEST(NumberTextTest, WorkedExamplesThroughPlainTextAndTheFileTemplates) {
@@ -57,12 +59,22 @@ struct PlainCase {
 
 TEST(NumberTextTest, PlainTextSwitchesToExponentFormOutsideSevenPlaces) {
     const PlainCase cases[] = {
-        {1000000.0f, " 1000000"},   {10000000.0f, " 1E+07"},     {1.0e-7f, " .0000001"},
-        {1.2e-7f, " 1.2E-07"},      {0.0001234f, " .0001234"},   {0.00012345f, " 1.2345E-04"},
-        {288.0f, " 288"},           {-0.5f, "-.5"},              {1234567.0f, " 1234567"},
-        {9999999.0f, " 9999999"},   {99999992.0f, " 9.999999E+07"},     {-12345678.0f, "-1.234568E+07"},
-        {1.0e-30f, " 1E-30"},       {3.0e38f, " 3E+38"},         {99999996.0f, " 1E+08"},
-        {1.0e-5f, " .00001"},   // 9.99999974737875E-06: the carry gives one digit
+        {1000000.0f, " 1000000"},
+        {10000000.0f, " 1E+07"},
+        {1.0e-7f, " .0000001"},
+        {1.2e-7f, " 1.2E-07"},
+        {0.0001234f, " .0001234"},
+        {0.00012345f, " 1.2345E-04"},
+        {288.0f, " 288"},
+        {-0.5f, "-.5"},
+        {1234567.0f, " 1234567"},
+        {9999999.0f, " 9999999"},
+        {99999992.0f, " 9.999999E+07"},
+        {-12345678.0f, "-1.234568E+07"},
+        {1.0e-30f, " 1E-30"},
+        {3.0e38f, " 3E+38"},
+        {99999996.0f, " 1E+08"},
+        {1.0e-5f, " .00001"},  // 9.99999974737875E-06: the carry gives one digit
     };
     for (const PlainCase& c : cases) EXPECT_EQ(plainText(c.value), c.text) << c.text;
 }
@@ -70,13 +82,13 @@ TEST(NumberTextTest, PlainTextSwitchesToExponentFormOutsideSevenPlaces) {
 TEST(NumberTextTest, ExponentFieldsZeroAndAllOnes) {
     const PlainCase cases[] = {
         {-0.0f, " 0"},
-        {fromBits(0x00000001), " 0"},              // smallest subnormal
-        {fromBits(0x807FFFFF), " 0"},              // negative subnormal: no sign
-        {fromBits(0x00800000), " 1.175494E-38"},   // smallest normal
-        {fromBits(0x7F7FFFFF), " 3.402823E+38"},   // largest normal
-        {fromBits(0x7F800000), " 3.402824E+38"},   // infinity: 2^128
+        {fromBits(0x00000001), " 0"},             // smallest subnormal
+        {fromBits(0x807FFFFF), " 0"},             // negative subnormal: no sign
+        {fromBits(0x00800000), " 1.175494E-38"},  // smallest normal
+        {fromBits(0x7F7FFFFF), " 3.402823E+38"},  // largest normal
+        {fromBits(0x7F800000), " 3.402824E+38"},  // infinity: 2^128
         {fromBits(0xFF800000), "-3.402824E+38"},
-        {fromBits(0x7FC00000), " 5.104236E+38"},   // quiet NaN: 2^128 x 1.5
+        {fromBits(0x7FC00000), " 5.104236E+38"},  // quiet NaN: 2^128 x 1.5
         {fromBits(0xFFFFFFFF), "-6.805647E+38"},
     };
     for (const PlainCase& c : cases) EXPECT_EQ(plainText(c.value), c.text) << c.text;
@@ -109,7 +121,7 @@ TEST(NumberTextTest, TemplateRoundsHalfUpAndOverflowsWithPercent) {
         {0.5f, "#.##", "0.50"},
         {-0.5f, "#.##", "-.50"},
         {0.004f, "####.##", "   0.00"},
-        {0.005f, "####.##", "   0.00"},   // the single lies just below 0.005
+        {0.005f, "####.##", "   0.00"},  // the single lies just below 0.005
         {0.0050000004f, "####.##", "   0.01"},
         // a time of SamplingTime 32767 at sample 307, and the widest time
         {3276.7f * 306.0f, "######.#", "%1002670.2"},
@@ -192,8 +204,8 @@ TEST(NumberTextTest, OutputWriterColumns) {
 
     // Layout 2 writes these plain texts with the sign blank taken off.
     const PlainCase rounded[] = {
-        {288.08f, " 288.08"}, {2000.0f, " 2000"}, {0.08f, " .08"},         {0.002f, " .002"},
-        {0.0f, " 0"},         {-8.0f, "-8"},      {-123.4f, "-123.4"},     {-2621.44f, "-2621.44"},
+        {288.08f, " 288.08"}, {2000.0f, " 2000"}, {0.08f, " .08"},     {0.002f, " .002"},
+        {0.0f, " 0"},         {-8.0f, "-8"},      {-123.4f, "-123.4"}, {-2621.44f, "-2621.44"},
         {273.04f, " 273.04"}, {2.468f, " 2.468"},
     };
     for (const PlainCase& c : rounded) EXPECT_EQ(plainText(c.value), c.text) << c.text;
@@ -223,8 +235,8 @@ TEST(NumberTextTest, TemplateParsing) {
     EXPECT_EQ(std::string(literals.literalAfter, literals.literalAfterLength), " s");
     EXPECT_FALSE(parseTemplate("####").hasPoint);
 
-    for (const char* bad : {"", "abc", ".##", "##.##.##", "#################", "#.#################",
-                            "123456789#.#", "#.#123456789"}) {
+    for (const char* bad : {"", "abc", ".##", "##.##.##", "#################",
+                            "#.#################", "123456789#.#", "#.#123456789"}) {
         EXPECT_THROW(parseTemplate(bad), std::invalid_argument) << '"' << bad << '"';
     }
 }
@@ -233,10 +245,9 @@ TEST(NumberTextTest, TemplateParsing) {
 // and fills its field exactly unless it overflows with a "%".
 TEST(NumberTextTest, WriteFormsStayWithinTheirBound) {
     const NumTemplate widest = parseTemplate("12345678################.################12345678");
-    const NumTemplate templates[] = {kFileTimeTemplate, kFileTemperatureTemplate,
-                                     kFileLengthTemplate, kEchoTimeTemplate,
-                                     kEchoTemperatureTemplate, kEchoLengthTemplate,
-                                     parseTemplate("#"), widest};
+    const NumTemplate templates[] = {
+        kFileTimeTemplate,        kFileTemperatureTemplate, kFileLengthTemplate, kEchoTimeTemplate,
+        kEchoTemperatureTemplate, kEchoLengthTemplate,      parseTemplate("#"),  widest};
     constexpr char kSentinel = '\x7F';
     std::mt19937 random(20240611);
     for (int i = 0; i < 100000; ++i) {

@@ -1,5 +1,3 @@
-#include "numtext/SingleDecimal.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,11 +10,14 @@
 #include <vector>
 
 #include "numtext/DecimalDigits.h"
+#include "numtext/SingleDecimal.h"
 
 namespace keldran {
 namespace {
 
-float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+float fromBits(std::uint32_t bits) {
+    return std::bit_cast<float>(bits);
+}
 
 std::string describe(std::uint32_t bits, const SixteenDigits& digits) {
     char text[96];
@@ -47,11 +48,12 @@ TEST(SingleDecimalTest, FastWayMatchesExactWayOnRandomBitPatterns) {
     std::uniform_int_distribution<std::uint32_t> field(100, 170);
     std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF);
     for (int i = 0; i < 2000000; ++i) {
-        const std::uint32_t bits = (field(random) << 23) | fraction(random) | (i % 2 ? 0x80000000u : 0);
+        const std::uint32_t bits =
+            (field(random) << 23) | fraction(random) | (i % 2 ? 0x80000000u : 0);
         ASSERT_TRUE(expectFastMatchesExact(bits)) << std::hex << bits;
         if (::testing::Test::HasFailure()) return;
     }
-    EXPECT_GT(fastCount, 1300000);   // all but the tiniest magnitudes
+    EXPECT_GT(fastCount, 1300000);  // all but the tiniest magnitudes
 }
 
 // Bit patterns around every place where the arithmetic changes: the ends of
@@ -85,9 +87,9 @@ struct KnownCut {
 
 TEST(SingleDecimalTest, KnownSixteenDigitCuts) {
     const KnownCut cuts[] = {
-        {0x3F000000, 5000000000000000ull, -16},   // 0.5
-        {0x3A000000, 4882812500000000ull, -19},   // 0.00048828125, exact
-        {0x41C80000, 2500000000000000ull, -14},   // 25
+        {0x3F000000, 5000000000000000ull, -16},  // 0.5
+        {0x3A000000, 4882812500000000ull, -19},  // 0.00048828125, exact
+        {0x41C80000, 2500000000000000ull, -14},  // 25
         // 1.1754943508222875|079... : the 17th digit 5 rounds up
         {0x00800000, 1175494350822288ull, -53},
         // 3.4028234663852885|98... x 10^38, the largest normal

@@ -1,10 +1,9 @@
-#include "platform/AnsiRenderer.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "console/Console.h"
+#include "platform/AnsiRenderer.h"
 #include "platform/ScreenGlyphs.h"
 #include "platform/VtScreen.h"
 #include "support/ScriptedPort.h"
@@ -98,8 +97,17 @@ TEST(AnsiRenderer, scrollsAreSentAsScrollsOfTheTextArea) {
     for (int i = 25; i <= 27; ++i) writeLine(t.console, "line " + std::to_string(i));
     std::string out = t.render();
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
-    EXPECT_NE(out.find("\x1b" "D\x1b" "D\x1b" "D"), std::string::npos);
-    EXPECT_EQ(out.find("\x1b" "D\x1b" "D\x1b" "D\x1b" "D"), std::string::npos);
+    EXPECT_NE(out.find("\x1b"
+                       "D\x1b"
+                       "D\x1b"
+                       "D"),
+              std::string::npos);
+    EXPECT_EQ(out.find("\x1b"
+                       "D\x1b"
+                       "D\x1b"
+                       "D\x1b"
+                       "D"),
+              std::string::npos);
     EXPECT_EQ(out.find("\x1b[25;"), std::string::npos) << "row 25 is never addressed";
     EXPECT_LT(out.size(), 200u) << "only the new rows are drawn";
     EXPECT_EQ(t.vt.scrollsOf(1), 3);
@@ -111,13 +119,17 @@ TEST(AnsiRenderer, aWholeScreenOfScrollsIsOneRepaint) {
     t.render();
     for (int i = 1; i <= 60; ++i) writeLine(t.console, "line " + std::to_string(i));
     std::string out = t.render();
-    EXPECT_EQ(out.find("\x1b" "D"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b"
+                       "D"),
+              std::string::npos);
     expectShowsModel(t.vt, t.model(), t.options);
 }
 
 TEST(AnsiRenderer, fileBytesAreShownAsGlyphsNeverSent) {
     Rendered t;
-    writeText(t.console, "A\x1b[31mB\xFD" "C\x7f\x01\x80");
+    writeText(t.console,
+              "A\x1b[31mB\xFD"
+              "C\x7f\x01\x80");
     std::string out = t.render();
     EXPECT_EQ(t.vt.rowText(1), "A\u241B[31mB\uFFFDC\u2421\u2401\uFFFD");
     EXPECT_EQ(out.find("\x1b[31m"), std::string::npos);
@@ -138,12 +150,16 @@ TEST(AnsiRenderer, codePageTextYenKatakanaAndDoubleByteCharacters) {
 
 TEST(AnsiRenderer, overwritingHalfAPairRepaintsTheWholePair) {
     Rendered t;
-    writeText(t.console, "ab\x8A\xBF" "cd");
+    writeText(t.console,
+              "ab\x8A\xBF"
+              "cd");
     t.render();
     locate(t.console, 1, 4);
     writeText(t.console, "x");
     t.render();
-    EXPECT_EQ(t.vt.rowText(1), "ab x" "cd");
+    EXPECT_EQ(t.vt.rowText(1),
+              "ab x"
+              "cd");
     expectShowsModel(t.vt, t.model(), t.options);
 }
 
@@ -179,15 +195,26 @@ TEST(AnsiRenderer, incrementalRendersAlwaysMatchTheModel) {
     Rendered t;
     std::mt19937 random(1234);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    const std::string pieces[] = {"hello", "\x8A\xBF\x8E\x9A", "\xB1\xB2\xDF", "\t", "\x1b", "\\",
-                                  "\x83\xCA", std::string(83, '#'), "\x1c\x1c", "\x1d", "\x1e\x1f"};
+    const std::string pieces[] = {
+        "hello",    "\x8A\xBF\x8E\x9A",   "\xB1\xB2\xDF", "\t",   "\x1b",    "\\",
+        "\x83\xCA", std::string(83, '#'), "\x1c\x1c",     "\x1d", "\x1e\x1f"};
     for (int step = 0; step < 3000; ++step) {
         switch (pick(10)) {
-            case 0: setColor(t.console, pick(32)); break;
-            case 1: locate(t.console, 1 + pick(24), 1 + pick(80)); break;
-            case 2: writeLine(t.console, pieces[pick(11)]); break;
-            case 3: if (pick(20) == 0) clearScreen(t.console); break;
-            default: writeText(t.console, pieces[pick(11)]); break;
+            case 0:
+                setColor(t.console, pick(32));
+                break;
+            case 1:
+                locate(t.console, 1 + pick(24), 1 + pick(80));
+                break;
+            case 2:
+                writeLine(t.console, pieces[pick(11)]);
+                break;
+            case 3:
+                if (pick(20) == 0) clearScreen(t.console);
+                break;
+            default:
+                writeText(t.console, pieces[pick(11)]);
+                break;
         }
         if (pick(7) == 0) {
             t.render();
@@ -201,8 +228,8 @@ TEST(ChangedSpans, findsMergesAndWidensSpans) {
     std::array<Cell, 80> shown{}, wanted{};
     EXPECT_TRUE(changedSpans(shown.data(), wanted.data(), 80).empty());
     wanted[3].byte = 'a';
-    wanted[6].byte = 'b';  // close: one span
-    wanted[40].byte = 'c'; // far: a span of its own
+    wanted[6].byte = 'b';   // close: one span
+    wanted[40].byte = 'c';  // far: a span of its own
     EXPECT_EQ(changedSpans(shown.data(), wanted.data(), 80),
               (std::vector<CellSpan>{{3, 7}, {40, 41}}));
     shown = wanted;

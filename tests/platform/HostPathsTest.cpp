@@ -1,5 +1,3 @@
-#include "platform/HostPaths.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <optional>
 
 #include "platform/HostDirectory.h"
+#include "platform/HostPaths.h"
 #include "platform/SysCalls.h"
 #include "support/TestSupport.h"
 
@@ -20,16 +19,16 @@ using test::writeFile;
 namespace fs = std::filesystem;
 
 class CwdGuard {
-public:
+  public:
     explicit CwdGuard(const fs::path& to) : old_(fs::current_path()) { fs::current_path(to); }
     ~CwdGuard() { fs::current_path(old_); }
 
-private:
+  private:
     fs::path old_;
 };
 
 class SysCallsGuard {
-public:
+  public:
     ~SysCallsGuard() { sysCalls() = realSysCalls(); }
 };
 
@@ -78,7 +77,8 @@ TEST(HostPathFor, ResolvesRelativeNamesFromTheCurrentDirectory) {
 }
 
 TEST(HostPathFor, ANameWithADriveNamesNothing) {
-    for (const char* name : {"A:", "A:SAMPLE.DM", "A:\\DATA\\S.DM", "b:/x", "AB:", "AB:*.DM", "ABC:DEF\\X"})
+    for (const char* name :
+         {"A:", "A:SAMPLE.DM", "A:\\DATA\\S.DM", "b:/x", "AB:", "AB:*.DM", "ABC:DEF\\X"})
         EXPECT_EQ(hostPathFor(name), std::nullopt) << name;
     // A ":" past the first component is an ordinary byte.
     EXPECT_EQ(hostPathFor("/nonexistent-keldran/a:b"), "/nonexistent-keldran/a:b");
@@ -108,22 +108,24 @@ TEST(LastSeparator, SkipsTheSecondByteOfADoubleByteCharacter) {
 
 std::vector<std::string> cellsOf(const std::vector<DirectoryEntry>& entries) {
     std::vector<std::string> out;
-    for (const auto& e : entries) out.push_back(e.name + "|" + e.extension + (e.isDirectory ? "|dir" : ""));
+    for (const auto& e : entries)
+        out.push_back(e.name + "|" + e.extension + (e.isDirectory ? "|dir" : ""));
     return out;
 }
 
 TEST(FindEntries, MatchesTheExtensionInAnyCaseHidesDotNamesAndSortsByName) {
     TempDir dir;
-    for (const char* name : {"sample.dm", "SAMPLE.DM", "b.Dm", ".hidden.DM", "X.DMA", "DM", "notes.txt",
-                             "long name.tar.dm", "README"})
+    for (const char* name : {"sample.dm", "SAMPLE.DM", "b.Dm", ".hidden.DM", "X.DMA", "DM",
+                             "notes.txt", "long name.tar.dm", "README"})
         writeFile(dir / name, "");
     fs::create_directories(dir / "X.DM");
     fs::create_directories(dir / "other");
     fs::create_symlink(dir / "other", dir / "link.dm");
     std::vector<DirectoryEntry> entries;
     ASSERT_EQ(findEntries(dir.str() + "\\*.DM", entries), 0);
-    EXPECT_EQ(cellsOf(entries), (std::vector<std::string>{"SAMPLE|DM", "X|DM|dir", "b|Dm", "link|dm|dir",
-                                                          "long name.tar|dm", "sample|dm"}));
+    EXPECT_EQ(cellsOf(entries),
+              (std::vector<std::string>{"SAMPLE|DM", "X|DM|dir", "b|Dm", "link|dm|dir",
+                                        "long name.tar|dm", "sample|dm"}));
     ASSERT_EQ(findEntries(dir.str() + "/?.*", entries), 0);
     EXPECT_EQ(cellsOf(entries), (std::vector<std::string>{"X|DM|dir", "X|DMA", "b|Dm"}));
 }
@@ -161,7 +163,9 @@ TEST(FindEntries, ReportsWhatCannotBeListed) {
 
 TEST(FindEntries, NamesWithoutACodePageFormAreShownWithAReplacement) {
     TempDir dir;
-    writeFile(dir / ("\xF0\x9F\x98\x80" "data.DM"), "");  // an emoji: no CP932 form
+    writeFile(dir / ("\xF0\x9F\x98\x80"
+                     "data.DM"),
+              "");  // an emoji: no CP932 form
     writeFile(dir / (kHyouUtf8 + ".DM"), "");
     writeFile(dir / "bad\xFF.DM", "");  // not even UTF-8
     std::vector<DirectoryEntry> entries;
@@ -214,16 +218,18 @@ TEST(FreeSpace, IsTheUsersShareInFullForTheResolvedDirectory) {
 }
 
 class EnvGuard {
-public:
+  public:
     explicit EnvGuard(const char* name) : name_(name) {
         if (const char* v = getenv(name)) old_ = v;
     }
     ~EnvGuard() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

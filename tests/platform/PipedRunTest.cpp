@@ -8,8 +8,8 @@ namespace {
 
 TEST(PipedRun, endOfInputEndsTheRunAndTheOutputIsPlainText) {
     test::TempDir dir;
-    std::string command = "cd " + dir.str() + " && timeout 20 " + KELDRAN_BINARY +
-                          " < /dev/null > out.txt 2>&1";
+    std::string command =
+        "cd " + dir.str() + " && timeout 20 " + KELDRAN_BINARY + " < /dev/null > out.txt 2>&1";
     EXPECT_EQ(test::runCommand(command), 0) << "no hang, exit status 0";
     std::string out = test::readFile(dir / "out.txt");
     EXPECT_NE(out.find("    File Converter     <<KELDRAN>>  Ver.3.01    08 Apr.1998.\n"),

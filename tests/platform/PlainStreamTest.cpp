@@ -1,8 +1,7 @@
-#include "platform/PlainStream.h"
-
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
+#include "platform/PlainStream.h"
 #include "support/ScriptedPort.h"
 
 namespace keldran {
@@ -27,8 +26,8 @@ TEST(PlainStream, textInOrderWithOneLineEndPerLine) {
     writeText(p.console, "C:\\DATA \xB1\xDF \x8A\xBF");
     ringBell(p.console);
     writeLine(p.console, "\x1b[2J");
-    EXPECT_EQ(p.stream.text(), "first\n" + std::string(80, '=') +
-                                   "\nC:\u00A5DATA \uFF71\uFF9F \u6F22\u241B[2J\n");
+    EXPECT_EQ(p.stream.text(),
+              "first\n" + std::string(80, '=') + "\nC:\u00A5DATA \uFF71\uFF9F \u6F22\u241B[2J\n");
 }
 
 TEST(PlainStream, aCursorJumpBreaksOnlyALineThatHasText) {

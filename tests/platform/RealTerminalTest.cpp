@@ -1,14 +1,11 @@
 // The real port on pipes and on a pseudo-terminal, in-process.
-#include "platform/RealTerminal.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <mutex>
@@ -16,6 +13,7 @@
 
 #include "console/Console.h"
 #include "platform/KeyCodes.h"
+#include "platform/RealTerminal.h"
 #include "support/ScriptedPort.h"
 
 namespace keldran {
@@ -43,7 +41,9 @@ struct Pipe {
         closeWrite();
         if (read >= 0) close(read);
     }
-    void send(std::string_view bytes) const { ASSERT_EQ(::write(write, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void send(std::string_view bytes) const {
+        ASSERT_EQ(::write(write, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void closeWrite() {
         if (write >= 0) close(write);
         write = -1;
@@ -136,9 +136,9 @@ TEST(RealTerminal, pipedInputGivesItsKeysThenTheInterruptAtItsEnd) {
     EXPECT_FALSE(port->interactive());
     in.send("ab\x1b[A\r\x1b");
     in.closeWrite();
-    EXPECT_EQ(keysUntilEvent(*port), (std::vector<std::string>{"a", "b", std::string(keys::kUp),
-                                                               std::string(keys::kReturn),
-                                                               std::string(keys::kEscape)}));
+    EXPECT_EQ(keysUntilEvent(*port),
+              (std::vector<std::string>{"a", "b", std::string(keys::kUp),
+                                        std::string(keys::kReturn), std::string(keys::kEscape)}));
     EXPECT_EQ(port->events.load(), kInterruptPending);
     port->events = 0;
     port->waitForInput();  // at the end it never blocks

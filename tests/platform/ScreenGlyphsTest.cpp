@@ -1,6 +1,6 @@
-#include "platform/ScreenGlyphs.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/ScreenGlyphs.h"
 
 namespace keldran {
 namespace {
@@ -10,10 +10,10 @@ TEST(ScreenGlyphs, everySingleByteHasAHarmlessGlyph) {
         uint8_t byte;
         const char* glyph;
     } cases[] = {
-        {'A', "A"},          {' ', " "},          {'~', "~"},          {0x5C, "\u00A5"},
-        {0x00, "\u2400"},    {0x1B, "\u241B"},    {0x08, "\u2408"},    {0x7F, "\u2421"},
-        {0xA1, "\uFF61"},    {0xB1, "\uFF71"},    {0xDF, "\uFF9F"},    {0x80, "\uFFFD"},
-        {0xA0, "\uFFFD"},    {0xFD, "\uFFFD"},    {0xFF, "\uFFFD"},    {0x81, "\uFFFD"},
+        {'A', "A"},       {' ', " "},       {'~', "~"},       {0x5C, "\u00A5"},
+        {0x00, "\u2400"}, {0x1B, "\u241B"}, {0x08, "\u2408"}, {0x7F, "\u2421"},
+        {0xA1, "\uFF61"}, {0xB1, "\uFF71"}, {0xDF, "\uFF9F"}, {0x80, "\uFFFD"},
+        {0xA0, "\uFFFD"}, {0xFD, "\uFFFD"}, {0xFF, "\uFFFD"}, {0x81, "\uFFFD"},
     };
     for (const Case& c : cases) EXPECT_EQ(byteGlyph(c.byte), c.glyph) << int(c.byte);
     for (int b = 0; b < 256; ++b) {

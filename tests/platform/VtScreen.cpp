@@ -49,7 +49,8 @@ void VtScreen::index() {
 
 void VtScreen::put(std::string glyph, int width) {
     if (column_ > kColumns) {
-        if (!autoWrap_) column_ = kColumns;
+        if (!autoWrap_)
+            column_ = kColumns;
         else {
             column_ = 1;
             index();
@@ -70,13 +71,20 @@ void VtScreen::sgr(std::string_view params) {
     std::vector<int> v = numbers(params);
     for (size_t i = 0; i < v.size(); ++i) {
         int n = v[i] < 0 ? 0 : v[i];
-        if (n == 0) pen_ = VtCell{};
-        else if (n == 5) pen_.blink = true;
-        else if (n == 7) pen_.reverse = true;
-        else if (n >= 30 && n <= 37) pen_.fg = n - 30;
-        else if (n == 39) pen_.fg = -1;
-        else if (n >= 40 && n <= 47) pen_.bg = n - 40;
-        else if (n == 49) pen_.bg = -1;
+        if (n == 0)
+            pen_ = VtCell{};
+        else if (n == 5)
+            pen_.blink = true;
+        else if (n == 7)
+            pen_.reverse = true;
+        else if (n >= 30 && n <= 37)
+            pen_.fg = n - 30;
+        else if (n == 39)
+            pen_.fg = -1;
+        else if (n >= 40 && n <= 47)
+            pen_.bg = n - 40;
+        else if (n == 49)
+            pen_.bg = -1;
     }
 }
 
@@ -134,9 +142,12 @@ void VtScreen::play(std::string_view bytes) {
             }
             continue;
         }
-        if (b == '\a') ++bells_;
-        else if (b == '\r') column_ = 1;
-        else if (b == '\n') index();
+        if (b == '\a')
+            ++bells_;
+        else if (b == '\r')
+            column_ = 1;
+        else if (b == '\n')
+            index();
         if (b < 0x20) {
             ++i;
             continue;

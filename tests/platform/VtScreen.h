@@ -21,7 +21,7 @@ struct VtCell {
 };
 
 class VtScreen {
-public:
+  public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
 
@@ -34,7 +34,7 @@ public:
     int bells() const { return bells_; }
     int scrollsOf(int row) const { return scrolledRows_[row - 1]; }  // times row was scrolled away
 
-private:
+  private:
     void csi(std::string_view params, char final);
     void sgr(std::string_view params);
     void put(std::string glyph, int width);

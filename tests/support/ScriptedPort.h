@@ -13,12 +13,12 @@
 namespace keldran::test {
 
 class ScriptedPort : public TerminalPort {
-public:
+  public:
     // Each element is one key as pollKey returns it. "\x03" and "\x13" are
     // taken out as they arrive, as the real key watch does.
     explicit ScriptedPort(std::vector<std::string> keys = {});
 
-    void type(const std::string& key);     // arrives now
+    void type(const std::string& key);       // arrives now
     void typeText(const std::string& text);  // one key per byte
 
     bool takeKey(std::string& key) override;
@@ -40,7 +40,7 @@ public:
     int pausesWaited = 0;
     int briefPauses = 0;
 
-private:
+  private:
     std::deque<std::string> queue_;
 };
 

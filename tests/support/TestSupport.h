@@ -20,14 +20,14 @@ std::string rowColours(const ScreenModel& screen, int row);
 std::string screenText(const ScreenModel& screen);
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -42,11 +42,11 @@ std::string headerBytes(int mode, int samplingTime, int points);
 
 // Sets (or, with nullopt, unsets) VEL for one test and puts it back after.
 class VelGuard {
-public:
+  public:
     explicit VelGuard(const std::optional<std::string>& value);
     ~VelGuard();
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 

@@ -35,7 +35,7 @@ ScreenModel startScreenModel() {
 // Runs the program under a shell that records the terminal's settings
 // before and after it, and its exit status.
 class ProgramInTmux : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!test::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     }
@@ -98,7 +98,8 @@ TEST_F(ProgramInTmux, ctrlCAtThePromptWritesBreakWhereTheCursorStands) {
     ASSERT_TRUE(session->waitForText("*Break*")) << session->capture();
     // At column 1, where the prompt's line end left the cursor (a closing
     // prompt may have scrolled it up since).
-    EXPECT_NE(("\n" + session->capture()).find("\n*Break*"), std::string::npos) << session->capture();
+    EXPECT_NE(("\n" + session->capture()).find("\n*Break*"), std::string::npos)
+        << session->capture();
 }
 
 TEST_F(ProgramInTmux, stoppedFromOutsideGivesTheTerminalBackAndContinuesRaw) {
@@ -158,7 +159,8 @@ TEST_P(EndingBySignal, putsTheTerminalBackAndLeavesTheScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingBySignal,
-                         ::testing::Values(Ending{SIGTERM, 128 + SIGTERM}, Ending{SIGHUP, 128 + SIGHUP},
+                         ::testing::Values(Ending{SIGTERM, 128 + SIGTERM},
+                                           Ending{SIGHUP, 128 + SIGHUP},
                                            Ending{SIGSEGV, 128 + SIGSEGV},
                                            Ending{SIGABRT, 128 + SIGABRT}),
                          [](const auto& info) { return std::to_string(info.param.signal); });

@@ -26,25 +26,31 @@ std::string trimmed(std::string s) {
 std::string shellQuote(const std::string& text) {
     std::string q = "'";
     for (char c : text) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
 
-bool TmuxSession::available() { return runCommand("command -v tmux >/dev/null 2>&1") == 0; }
+bool TmuxSession::available() {
+    return runCommand("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 TmuxSession::TmuxSession(const std::string& command, int columns, int rows) {
     socket_ = "keldran-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++);
     int status = -1;
-    tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-             shellQuote(command),
+    tmux("new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+             " " + shellQuote(command),
          &status);
     started_ = status == 0;
     if (started_) socketPath_ = format("socket_path");
 }
 
-TmuxSession::~TmuxSession() { kill(); }
+TmuxSession::~TmuxSession() {
+    kill();
+}
 
 void TmuxSession::kill() {
     if (socket_.empty()) return;
@@ -60,7 +66,9 @@ std::string TmuxSession::tmux(const std::string& arguments, int* status) const {
     return out;
 }
 
-void TmuxSession::sendKeys(const std::string& keyNames) const { tmux("send-keys -t main " + keyNames); }
+void TmuxSession::sendKeys(const std::string& keyNames) const {
+    tmux("send-keys -t main " + keyNames);
+}
 
 void TmuxSession::sendText(const std::string& text) const {
     tmux("send-keys -t main -l " + shellQuote(text));
@@ -70,9 +78,13 @@ void TmuxSession::resize(int columns, int rows) const {
     tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
-std::string TmuxSession::capture() const { return tmux("capture-pane -p -t main"); }
+std::string TmuxSession::capture() const {
+    return tmux("capture-pane -p -t main");
+}
 
-std::string TmuxSession::captureWithAttributes() const { return tmux("capture-pane -p -e -N -t main"); }
+std::string TmuxSession::captureWithAttributes() const {
+    return tmux("capture-pane -p -e -N -t main");
+}
 
 bool TmuxSession::waitForText(const std::string& text, std::chrono::milliseconds limit) const {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -87,10 +99,18 @@ std::string TmuxSession::format(const std::string& variable) const {
     return trimmed(tmux("display-message -p -t main " + shellQuote("#{" + variable + "}")));
 }
 
-int TmuxSession::cursorRow() const { return std::atoi(format("cursor_y").c_str()) + 1; }
-int TmuxSession::cursorColumn() const { return std::atoi(format("cursor_x").c_str()) + 1; }
-std::string TmuxSession::paneTty() const { return format("pane_tty"); }
-int TmuxSession::panePid() const { return std::atoi(format("pane_pid").c_str()); }
+int TmuxSession::cursorRow() const {
+    return std::atoi(format("cursor_y").c_str()) + 1;
+}
+int TmuxSession::cursorColumn() const {
+    return std::atoi(format("cursor_x").c_str()) + 1;
+}
+std::string TmuxSession::paneTty() const {
+    return format("pane_tty");
+}
+int TmuxSession::panePid() const {
+    return std::atoi(format("pane_pid").c_str());
+}
 
 std::string TmuxSession::sttyOfPane() const {
     std::string out;

@@ -9,7 +9,7 @@
 namespace keldran::test {
 
 class TmuxSession {
-public:
+  public:
     static bool available();
 
     // Starts `command` (a shell command line) in a window of columns x rows.
@@ -20,10 +20,10 @@ public:
 
     bool started() const { return started_; }
     void sendKeys(const std::string& keyNames) const;  // tmux names: "C-c", "Enter", "a"
-    void sendText(const std::string& text) const;       // literally
+    void sendText(const std::string& text) const;      // literally
     void resize(int columns, int rows) const;
-    std::string capture() const;                        // rows joined by "\n", trailing blanks cut
-    std::string captureWithAttributes() const;          // SGR sequences, every cell kept
+    std::string capture() const;                // rows joined by "\n", trailing blanks cut
+    std::string captureWithAttributes() const;  // SGR sequences, every cell kept
     // Polls the screen every 50 ms until it shows `text`.
     bool waitForText(const std::string& text,
                      std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
@@ -36,7 +36,7 @@ public:
     std::string sttyOfPane() const;
     void kill();
 
-private:
+  private:
     std::string tmux(const std::string& arguments, int* status = nullptr) const;
     std::string format(const std::string& variable) const;
 
