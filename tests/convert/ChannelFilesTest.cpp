@@ -13,17 +13,9 @@ namespace {
 
 using test::channelBytes;
 using test::SysCallsGuard;
+using test::failureOf;
 using test::TempDir;
 using test::writeFile;
-
-int failureOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Failure& f) {
-        return f.number;
-    }
-    return 0;
-}
 
 TEST(ChannelFiles, CountsAreSignedLittleEndianAndZeroPastTheEnd) {
     TempDir dir;

@@ -14,20 +14,12 @@ namespace keldran {
 namespace {
 
 using test::DataSet;
+using test::failureOf;
 
 size_t openDescriptors() {
     size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
     return n;
-}
-
-int failureOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Failure& f) {
-        return f.number;
-    }
-    return 0;
 }
 
 TEST(ConvertDataSet, WritesTheInteractiveBytesIntoALentDescriptor) {

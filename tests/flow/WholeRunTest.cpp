@@ -14,6 +14,7 @@ namespace keldran {
 namespace {
 
 using test::headerBytes;
+using test::keysOf;
 using test::le16;
 using test::readFile;
 using test::rowText;
@@ -54,12 +55,6 @@ RunResult runWith(const std::vector<std::string>& keys) {
     run.screen = state.console.screen;
     run.lastScreen = test::screenText(state.console.screen);
     return run;
-}
-
-std::vector<std::string> keysOf(const std::string& text) {
-    std::vector<std::string> keys;
-    for (char c : text) keys.emplace_back(1, c);
-    return keys;
 }
 
 TEST(WholeRun, ConvertsTheChosenDataSetInLayoutOne) {

@@ -6,11 +6,13 @@
 
 #include "location/LineEditor.h"
 #include "platform/KeyCodes.h"
+#include "support/ScriptedPort.h"
 
 namespace keldran {
 namespace {
 
 using namespace keys;
+using test::operator+;
 
 // Two double-byte characters of the code page: あ and い.
 const std::string kA = "\x82\xA0";
@@ -29,15 +31,6 @@ std::vector<std::string> typed(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); i += characterLength(text, i))
         keys.push_back(text.substr(i, characterLength(text, i)));
     return keys;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-std::vector<std::string> operator+(std::vector<std::string> a, std::string_view key) {
-    a.emplace_back(key);
-    return a;
 }
 
 struct Outcome {

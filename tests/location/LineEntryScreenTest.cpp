@@ -16,6 +16,7 @@ namespace keldran {
 namespace {
 
 using namespace keys;
+using test::operator+;
 using test::rowColours;
 using test::rowText;
 using test::ScriptedPort;
@@ -29,14 +30,6 @@ std::vector<std::string> typed(const std::string& text) {
     return keys;
 }
 
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-std::vector<std::string> operator+(std::vector<std::string> a, std::string_view key) {
-    a.emplace_back(key);
-    return a;
-}
 std::vector<std::string> times(int n, std::string_view key) {
     return std::vector<std::string>(static_cast<std::size_t>(n), std::string(key));
 }

@@ -51,4 +51,20 @@ void ScriptedPort::screenChanged(const ScreenModel& screen) {
 
 void ScriptedPort::present(const ScreenModel&) {}
 
+std::vector<std::string> keysOf(const std::string& text) {
+    std::vector<std::string> keys;
+    for (char c : text) keys.emplace_back(1, c);
+    return keys;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, std::string_view key) {
+    a.emplace_back(key);
+    return a;
+}
+
 }  // namespace keldran::test

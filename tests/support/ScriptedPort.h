@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TerminalPort.h"
@@ -43,5 +44,10 @@ class ScriptedPort : public TerminalPort {
   private:
     std::deque<std::string> queue_;
 };
+
+// Key scripts: one key per byte of a text, and scripts joined with keys.
+std::vector<std::string> keysOf(const std::string& text);
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b);
+std::vector<std::string> operator+(std::vector<std::string> a, std::string_view key);
 
 }  // namespace keldran::test

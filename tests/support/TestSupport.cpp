@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "flow/Failure.h"
+
 namespace keldran::test {
 
 std::string rowText(const ScreenModel& screen, int row) {
@@ -86,6 +88,15 @@ VelGuard::~VelGuard() {
         setenv("VEL", old_->c_str(), 1);
     else
         unsetenv("VEL");
+}
+
+int failureOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const Failure& f) {
+        return f.number;
+    }
+    return 0;
 }
 
 int runCommand(const std::string& command, std::string* output) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class VelGuard {
   private:
     std::optional<std::string> old_;
 };
+
+// The failure number a step raises; 0 when it raises none.
+int failureOf(const std::function<void()>& step);
 
 // Runs a shell command line; returns its exit status and fills `output` with stdout.
 int runCommand(const std::string& command, std::string* output = nullptr);
