@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "acceptance/ScreensOfTheDialogue.h"
 #include "convert/Conversion.h"
-#include "location/LineEntry.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 
@@ -12,36 +12,8 @@ using test::rowColours;
 using test::rowText;
 using test::ScriptedPort;
 
-const char* const kMenuRows[] = {
-    "Which file(s) do you want to write?",
-    "",
-    "    1)  Formated Data file with comma (compact type)",
-    "",
-    "           1st line:   sec,     K,   micro m",
-    "           2nd line: ###.#,#####.##,#####.###",
-    "           3rd line: ###.#,#####.##,#####.###",
-    "               ........................",
-    "",
-    "    2)  GRAVO ASCII (CSV format) file with tab",
-    "",
-    "                     (Temp.K) tab (micro m)",
-    "           1st line: #####.## =>#####.###",
-    "           2nd line: #####.## =>#####.###",
-    "               ........................",
-    "",
-    "",
-    "Note; File size of 2 is smaller than that of 1.",
-    "",
-};
-
-// Integer entry is built elsewhere; until it reads typed lines the menu
-// cannot be driven by keys.
-bool integerEntryReadsKeys() {
-    ScriptedPort port({"2", "\r"});
-    Console console;
-    console.port = &port;
-    return readIntegerEntry(console, "") == 2;
-}
+// The menu's rows as the user sees them; the last is the entry row.
+const acceptance::Lines kMenuRows = acceptance::menuLines();
 
 struct MenuRun {
     int16_t kind = 0;
@@ -64,7 +36,6 @@ MenuRun runMenu(const std::string& typed) {
 }
 
 TEST(OutputKindMenu, ShowsTheNineteenLinesInTheirColours) {
-    if (!integerEntryReadsKeys()) GTEST_SKIP() << "readIntegerEntry is still the stub";
     MenuRun run = runMenu("1\r");
     EXPECT_EQ(run.kind, 1);
     EXPECT_EQ(run.draws, 1);
@@ -78,7 +49,6 @@ TEST(OutputKindMenu, ShowsTheNineteenLinesInTheirColours) {
 }
 
 TEST(OutputKindMenu, OnlyOneOrTwoLeaveTheMenu) {
-    if (!integerEntryReadsKeys()) GTEST_SKIP() << "readIntegerEntry is still the stub";
     struct Case {
         const char* typed;
         int16_t kind;
