@@ -33,6 +33,18 @@ constexpr int kMaxFastHalvings = 100;
 constexpr int kLog10Of2Scaled = 1262611;
 constexpr int kLog10Of5Scaled = 2931693;
 
+// A sixteen-digit cut, rounded up when the dropped digits say so; a carry
+// out of 9999999999999999 gives 1000000000000000 one place higher.
+void storeCut(std::uint64_t digits, bool roundUp, int exponent, SixteenDigits& result) {
+    if (roundUp) ++digits;
+    if (digits == kSixteenDigitsHigh) {
+        digits = kSixteenDigitsLow;
+        ++exponent;
+    }
+    result.digits = digits;
+    result.exponent = exponent;
+}
+
 // Sixteen digits of N = m x 5^k (the value times 10^k). With s the number of
 // digits of N beyond sixteen, N / 10^s = m x 5^(k-s) / 2^s, so the cut is a
 // shift and the 17th digit is 5 or more exactly when bit s-1 is set.
@@ -55,14 +67,7 @@ bool cutPowerOfFive(std::uint32_t m, int k, SixteenDigits& result) {
         } else if (cut < kSixteenDigitsLow) {
             --extra;
         } else {
-            std::uint64_t digits = static_cast<std::uint64_t>(cut) + (roundUp ? 1 : 0);
-            int exponent = extra - k;
-            if (digits == kSixteenDigitsHigh) {
-                digits = kSixteenDigitsLow;
-                ++exponent;
-            }
-            result.digits = digits;
-            result.exponent = exponent;
+            storeCut(static_cast<std::uint64_t>(cut), roundUp, extra - k, result);
             return true;
         }
     }
@@ -91,14 +96,7 @@ bool cutPowerOfTwo(std::uint32_t m, int e, SixteenDigits& result) {
         } else if (cut < kSixteenDigitsLow) {
             --extra;
         } else {
-            std::uint64_t digits = static_cast<std::uint64_t>(cut) + (roundUp ? 1 : 0);
-            int exponent = extra;
-            if (digits == kSixteenDigitsHigh) {
-                digits = kSixteenDigitsLow;
-                ++exponent;
-            }
-            result.digits = digits;
-            result.exponent = exponent;
+            storeCut(static_cast<std::uint64_t>(cut), roundUp, extra, result);
             return true;
         }
     }

@@ -141,18 +141,21 @@ ssize_t writeUntilFull(int fd, const void* buffer, size_t count) {
     return written;
 }
 
+// The layout-1 file a fault-free run makes of the same data set.
+void convertWithoutFaults(int points, std::string& complete) {
+    TempDir whole;
+    writeFaultDataSet(whole.path(), "S", points);
+    test::VelSetting vel(whole.str() + "/");
+    ASSERT_EQ(runFaulty(test::conversionKeys("S")).status, 0);
+    complete = test::readFile(whole / "S.TMA");
+}
+
 // The disk fills in the middle of a buffer: the bytes that fitted stay, in
 // order, and the failure is reported once, with no retry on the way out.
 TEST(DiskFull, keepsWhatWasWrittenBeforeTheDiskFilled) {
     constexpr int kPoints = 6000;  // more than one buffer of output
-    TempDir whole;
-    writeFaultDataSet(whole.path(), "S", kPoints);
     std::string complete;
-    {
-        test::VelSetting vel(whole.str() + "/");
-        ASSERT_EQ(runFaulty(test::conversionKeys("S")).status, 0);
-        complete = test::readFile(whole / "S.TMA");
-    }
+    ASSERT_NO_FATAL_FAILURE(convertWithoutFaults(kPoints, complete));
     constexpr long kFits = 70001;
     ASSERT_GT(static_cast<long>(complete.size()), kFits);
 
@@ -321,14 +324,8 @@ class TerminatedRun : public ::testing::TestWithParam<Termination> {};
 // made so far written out: whole lines, the start of the complete file.
 TEST_P(TerminatedRun, closesTheFilesWithWhatWasConverted) {
     constexpr int kPoints = 3000;
-    TempDir whole;
-    writeFaultDataSet(whole.path(), "S", kPoints);
     std::string complete;
-    {
-        test::VelSetting vel(whole.str() + "/");
-        ASSERT_EQ(runFaulty(test::conversionKeys("S")).status, 0);
-        complete = test::readFile(whole / "S.TMA");
-    }
+    ASSERT_NO_FATAL_FAILURE(convertWithoutFaults(kPoints, complete));
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", kPoints);
     test::VelSetting vel(dir.str() + "/");
