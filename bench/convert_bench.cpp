@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/Conversion.h"
-#include "convert/ConversionCore.h"
-#include "flow/RunState.h"
+#include "dataset/Conversion.h"
+#include "dialogue/ConversionScreen.h"
+#include "dialogue/RunState.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void BM_ConvertWithoutEcho(benchmark::State& state) {
     const fs::path out = d.dir / "RUN.TMA";
     for (auto _ : state) {
         int fd = createOut(out);
-        convertDataSet(d.header, d.channel(0), d.channel(1), fd, out.string(), layout);
+        convertDataSet(d.header, d.channel(0), d.channel(1), fd, out.string(), Layout(layout));
         ::close(fd);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(out)));

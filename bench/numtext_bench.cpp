@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "dataset/SampleLines.h"
 #include "numtext/NumberText.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "flow/Failure.h"
-#include "location/LineEditor.h"
-#include "location/LineEntry.h"
+#include "dialogue/LineEditor.h"
+#include "dialogue/LineEntry.h"
+#include "ground/Failure.h"
 
 using namespace keldran;
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "console/Console.h"
-#include "flow/Failure.h"
-#include "header/HeaderReader.h"
+#include "dataset/HeaderFile.h"
+#include "ground/Failure.h"
 
 using namespace keldran;
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/KeyCodes.h"
 #include "console/ScreenModel.h"
-#include "platform/KeyCodes.h"
 #include "platform/KeyDecoder.h"
 
 using namespace keldran;

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (i < size) {
         if (i + 3 <= size) {
             s.moveTo(1 + data[i] % kTextRows, 1 + data[i + 1] % kScreenColumns);
-            s.setColour(data[i + 2] % 32);
+            s.setColor(data[i + 2] % 32);
             i += 3;
         }
         size_t end = i;

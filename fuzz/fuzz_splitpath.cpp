@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "location/PathParts.h"
+#include "dialogue/PathParts.h"
 
 using namespace keldran;
 

@@ -1,10 +1,8 @@
 #include "console/Console.h"
 
-#include "flow/Failure.h"
+#include "ground/Failure.h"
 
 namespace keldran {
-
-const char* const kCreditText = "Written for the KELDRAN laboratory tools";
 
 void keyCheckPoint(Console& console) {
     TerminalPort& port = *console.port;
@@ -34,14 +32,15 @@ void clearScreen(Console& console) {
 
 void setColor(Console& console, int colour) {
     keyCheckPoint(console);
-    if (colour < 0 || colour > 31) raiseFailure(5, "colour out of range");
-    console.screen.setColour(colour);
+    if (colour < 0 || colour > 31)
+        raiseFailure(FailureNumber::argumentOutOfRange, "colour out of range");
+    console.screen.setColor(colour);
 }
 
 void locate(Console& console, int row, int column) {
     keyCheckPoint(console);
     if (row < 1 || row > kTextRows || column < 1 || column > kScreenColumns)
-        raiseFailure(5, "cursor position out of range");
+        raiseFailure(FailureNumber::argumentOutOfRange, "cursor position out of range");
     console.screen.moveTo(row, column);
 }
 
@@ -73,7 +72,7 @@ void writeLine(Console& console, std::string_view text) {
     console.port->screenChanged(console.screen);
 }
 
-void emptyLine(Console& console) {
+void lineEnd(Console& console) {
     writeLine(console, {});
 }
 
@@ -100,65 +99,12 @@ void discardKeys(Console& console) {
 }
 
 // Key waits block in the port instead of spinning: same keys, no CPU.
-static std::string nextKey(Console& console) {
+std::string waitForKey(Console& console) {
     for (;;) {
         std::string key = pollKey(console);
         if (!key.empty()) return key;
         waitForKeyEvent(console);
     }
-}
-
-static void writeRule(Console& console) {
-    writeText(console, std::string(40, '<'));
-    writeLine(console, std::string(40, '>'));
-}
-
-void showBanner(Console& console) {
-    setColor(console, 11);
-    writeRule(console);
-    setColor(console, 6);
-    emptyLine(console);
-    writeText(console, "    File Converter     <<");
-    setColor(console, 12);
-    writeText(console, "KELDRAN");
-    setColor(console, 6);
-    writeLine(console, ">>  Ver.3.01    08 Apr.1998.");
-    setColor(console, 3);
-    std::string credit(kCreditText);
-    writeLine(console, std::string(79 - credit.size(), ' ') + credit);
-    emptyLine(console);
-    emptyLine(console);
-    setColor(console, 2);
-    writeLine(console, "    This program works to read <.DM>+<.0>+<.1> file in Rigaku PROGRAM, ");
-    writeLine(console, "    and to create a new ASCII file <.TMA> in the same DIRECTORY!");
-    emptyLine(console);
-    setColor(console, 11);
-    writeRule(console);
-    setColor(console, 7);
-}
-
-std::string askYesNo(Console& console) {
-    writeText(console, " OK ?   (Y/N)    ");
-    std::string answer;
-    while (answer.empty()) {
-        std::string key = nextKey(console);
-        if (key == "Y" || key == "y")
-            answer = "Y";
-        else if (key == "N" || key == "n")
-            answer = "N";
-    }
-    writeLine(console, answer);
-    return answer;
-}
-
-void waitAnyKey(Console& console) {
-    locate(console, 23, 27);
-    setColor(console, 4);
-    writeLine(console, "Push Any Key !!         ");
-    nextKey(console);
-    locate(console, 23, 27);
-    writeLine(console, std::string(24, ' '));
-    setColor(console, 7);
 }
 
 }  // namespace keldran

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/ScreenModel.h"
-#include "platform/TerminalPort.h"
+#include "console/TerminalPort.h"
 
 namespace keldran {
 
@@ -37,19 +37,13 @@ int16_t cursorRow(Console& console);
 int16_t cursorColumn(Console& console);
 void writeText(Console& console, std::string_view text);
 void writeLine(Console& console, std::string_view text);
-void emptyLine(Console& console);  // a line end at the cursor
+void lineEnd(Console& console);  // a line end at the cursor, as writeLine of an empty text
 void ringBell(Console& console);
 std::string pollKey(Console& console);  // empty when no key waits
 // Blocks until a key waits (or an event is pending); shows the screen first.
 void waitForKeyEvent(Console& console);
+// The next key, waiting for one without spinning; keys already typed come first.
+std::string waitForKey(Console& console);
 void discardKeys(Console& console);
-
-// Screen pieces.
-void showBanner(Console& console);
-std::string askYesNo(Console& console);
-void waitAnyKey(Console& console);
-
-// The credit line of the banner's fourth row.
-extern const char* const kCreditText;
 
 }  // namespace keldran

@@ -4,14 +4,6 @@
 
 namespace keldran {
 
-bool isLeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool isTrailByte(uint8_t b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
 ScreenModel::ScreenModel() = default;
 
 int ScreenModel::nextRow() const {

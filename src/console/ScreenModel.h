@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "codepage/CodePage.h"
+
 namespace keldran {
 
 constexpr int kScreenRows = 25;
@@ -34,9 +36,6 @@ class ScreenListener {
     virtual void onBell() = 0;
 };
 
-bool isLeadByte(uint8_t b);
-bool isTrailByte(uint8_t b);
-
 class ScreenModel {
   public:
     ScreenModel();
@@ -57,7 +56,7 @@ class ScreenModel {
     void setListener(ScreenListener* listener) { listener_ = listener; }
 
     // Callers check the ranges (colour 0..31, row 1..24, column 1..80).
-    void setColour(int colour) { colour_ = static_cast<uint8_t>(colour); }
+    void setColor(int colour) { colour_ = static_cast<uint8_t>(colour); }
     void moveTo(int row, int column);
     void clearTextArea();
     void writeText(std::string_view text);

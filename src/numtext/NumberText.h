@@ -82,14 +82,6 @@ constexpr NumTemplate parseTemplate(std::string_view text) {
     return parsed;
 }
 
-// The templates of the output file (layout 1) and of the screen echo.
-inline constexpr NumTemplate kFileTimeTemplate = parseTemplate("######.#");
-inline constexpr NumTemplate kFileTemperatureTemplate = parseTemplate("####.##");
-inline constexpr NumTemplate kFileLengthTemplate = parseTemplate("######.###");
-inline constexpr NumTemplate kEchoTimeTemplate = parseTemplate("######.# ");
-inline constexpr NumTemplate kEchoTemperatureTemplate = parseTemplate("#####.## ");
-inline constexpr NumTemplate kEchoLengthTemplate = parseTemplate("#######.###");
-
 // Sign position (blank or "-") and the digits: 0 gives " 0", -32768 "-32768".
 std::string plainText(std::int16_t value);
 // Sign position and seven significant digits, in fixed or exponent form:

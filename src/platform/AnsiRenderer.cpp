@@ -1,6 +1,6 @@
 #include "platform/AnsiRenderer.h"
 
-#include "platform/ScreenGlyphs.h"
+#include "codepage/ScreenGlyphs.h"
 
 namespace keldran {
 
@@ -193,11 +193,15 @@ void AnsiRenderer::finish(std::string& out) const {
 
 void AnsiRenderer::tooSmall(int columns, int rows, std::string& out) {
     out += "\x1b[0m\x1b[r\x1b[H\x1b[2J";
-    out += "KELDRAN needs a window of at least 80 x 25 (now ";
-    appendNumber(out, columns);
-    out += " x ";
-    appendNumber(out, rows);
-    out += ")";
+    if (options_.tooSmallText) {
+        out += options_.tooSmallText(columns, rows);
+    } else {
+        out += "A window of at least 80 x 25 is needed (now ";
+        appendNumber(out, columns);
+        out += " x ";
+        appendNumber(out, rows);
+        out += ")";
+    }
     started_ = false;
 }
 

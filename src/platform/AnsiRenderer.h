@@ -16,6 +16,9 @@ namespace keldran {
 
 struct RenderOptions {
     bool colour = true;  // false with NO_COLOR: reverse video and blinking stay
+    // The line shown in place of the screen while the window is too small;
+    // the program names itself in it.
+    std::string (*tooSmallText)(int columns, int rows) = nullptr;
 };
 
 // A run of cells [begin, end) of one row, counted from 0.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/CodePage.h"
+#include "codepage/CodePage.h"
 #include "platform/HostPaths.h"
 #include "platform/SysCalls.h"
 

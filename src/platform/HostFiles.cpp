@@ -86,30 +86,6 @@ int closeFile(int fd) {
     return 0;
 }
 
-int failureNumberFor(int err) {
-    switch (err) {
-        case ENOSPC:
-        case EFBIG:
-        case EDQUOT:
-            return 61;
-        case EROFS:
-        case EACCES:
-        case EPERM:
-        case ETXTBSY:
-            return 70;
-        case ENOENT:
-        case ENOTDIR:
-            return 76;
-        case EMFILE:
-        case ENFILE:
-            return 67;
-        case EIO:
-            return 72;
-        default:
-            return 75;
-    }
-}
-
 FileFacts factsOf(const std::string& hostPath) {
     FileFacts facts;
     struct stat info;
@@ -117,57 +93,9 @@ FileFacts factsOf(const std::string& hostPath) {
     facts.exists = true;
     facts.isDirectory = S_ISDIR(info.st_mode);
     facts.size = static_cast<uint64_t>(info.st_size);
-    facts.device = info.st_dev;
-    facts.inode = info.st_ino;
+    facts.device = static_cast<uint64_t>(info.st_dev);
+    facts.inode = static_cast<uint64_t>(info.st_ino);
     return facts;
-}
-
-namespace {
-
-std::string directoryOf(const std::string& hostPath) {
-    const auto slash = hostPath.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return hostPath.substr(0, slash + 1);
-}
-
-bool directoryMissing(int err, const std::string& hostPath) {
-    return err == ENOENT && !factsOf(directoryOf(hostPath)).isDirectory;
-}
-
-}  // namespace
-
-int openFailureNumber(int err, const std::string& hostPath) {
-    if (err != ENOENT) return failureNumberFor(err);
-    return directoryMissing(err, hostPath) ? 76 : 53;
-}
-
-std::string openFailureText(int err, const std::string& hostPath) {
-    return directoryMissing(err, hostPath) ? "no such directory" : hostErrorText(err);
-}
-
-std::string hostErrorText(int err) {
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-            return "disk full";
-        case EFBIG:
-            return "file too large";
-        case EROFS:
-            return "read-only file system";
-        case EACCES:
-        case EPERM:
-            return "permission denied";
-        case ENOENT:
-            return "no such file or directory";
-        case ENOTDIR:
-            return "not a directory";
-        case EISDIR:
-            return "is a directory";
-        case ENXIO:
-            return "not a regular file";
-        default:
-            return std::strerror(err);
-    }
 }
 
 }  // namespace keldran

@@ -3,8 +3,6 @@
 // replace an output file, write everything, close. Each returns 0 or an errno.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,26 +25,14 @@ int writeAll(int fd, const void* data, size_t count);
 
 int closeFile(int fd);
 
-// The failure number of the message table that fits a host error.
-int failureNumberFor(int err);
-
 struct FileFacts {
     bool exists = false;
     bool isDirectory = false;
     uint64_t size = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 // Follows links; `exists` is false when the path names nothing.
 FileFacts factsOf(const std::string& hostPath);
-
-// The failure number for a file that could not be opened: a missing name in
-// an existing directory is 53 (file not found), a missing directory 76.
-int openFailureNumber(int err, const std::string& hostPath);
-// The reason in words, telling a missing directory from a missing file.
-std::string openFailureText(int err, const std::string& hostPath);
-
-// A short English reason for a host error, for messages outside the dialogue.
-std::string hostErrorText(int err);
 
 }  // namespace keldran

@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 
+#include "codepage/CodePage.h"
 #include "console/ScreenModel.h"
-#include "platform/CodePage.h"
 #include "platform/SysCalls.h"
 
 namespace keldran {

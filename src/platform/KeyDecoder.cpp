@@ -1,8 +1,8 @@
 #include "platform/KeyDecoder.h"
 
+#include "codepage/CodePage.h"
+#include "console/KeyCodes.h"
 #include "console/ScreenModel.h"
-#include "platform/CodePage.h"
-#include "platform/KeyCodes.h"
 
 namespace keldran {
 

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/KeyCodes.h"
+#include "console/KeyCodes.h"
+#include "console/TerminalPort.h"
 #include "platform/KeyDecoder.h"
 #include "platform/TerminalMode.h"
-#include "platform/TerminalPort.h"
 #include "platform/TerminalSignals.h"
 
 namespace keldran {

@@ -1,6 +1,6 @@
 #include "platform/PlainStream.h"
 
-#include "platform/ScreenGlyphs.h"
+#include "console/ScreenRows.h"
 
 namespace keldran {
 

@@ -68,7 +68,8 @@ RealTerminal::RealTerminal(const TerminalSetup& setup)
     : setup_(setup), watch_(events, terminateSignal) {
     bool outputIsTerminal = isatty(setup.outputFd) == 1;
     interactive_ = isatty(setup.inputFd) == 1 && outputIsTerminal;
-    if (setup.escapes && outputIsTerminal) renderer_.emplace(RenderOptions{setup.colour});
+    if (setup.escapes && outputIsTerminal)
+        renderer_.emplace(RenderOptions{setup.colour, setup.tooSmallText});
     mode_.enter(setup.inputFd);
     if (setup.signals) {
         armEmergencyRestore(setup.inputFd, mode_.active() ? &mode_.saved() : nullptr,
@@ -199,6 +200,12 @@ void RealTerminal::pauseBriefly() {
 }
 
 }  // namespace
+
+void dieOfSignal(int signalNumber) {
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+    _exit(128 + signalNumber);  // a signal that does not end the process by default
+}
 
 TerminalSetup setupFromEnvironment() {
     TerminalSetup setup;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/ScreenModel.h"
-#include "platform/TerminalPort.h"
+#include "console/TerminalPort.h"
 
 namespace keldran {
 
@@ -17,7 +17,12 @@ struct TerminalSetup {
     bool escapes = true;  // false: the plain text stream (TERM unset or "dumb")
     bool colour = true;   // false: NO_COLOR
     bool signals = true;  // install the signal handlers (one port per process)
+    std::string (*tooSmallText)(int columns, int rows) = nullptr;  // see RenderOptions
 };
+
+// Ends the process by the default action of the signal (after the terminal
+// was put back).
+[[noreturn]] void dieOfSignal(int signalNumber);
 
 // The setup for standard input and output, from TERM and NO_COLOR.
 TerminalSetup setupFromEnvironment();

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "console/TerminalPort.h"
 #include "platform/TerminalMode.h"
-#include "platform/TerminalPort.h"
 
 namespace keldran {
 

@@ -9,7 +9,8 @@
 #include <sstream>
 
 #include "console/Console.h"
-#include "flow/RunState.h"
+#include "dialogue/RunState.h"
+#include "dialogue/Screens.h"
 #include "support/ScriptedPort.h"
 
 namespace keldran::acceptance {

@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "batch/BatchFixture.h"
-#include "batch/BatchOptions.h"
+#include "cli/Usage.h"
 
 namespace keldran {
 namespace {

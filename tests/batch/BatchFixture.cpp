@@ -6,9 +6,10 @@
 #include <cstring>
 #include <random>
 
-#include "convert/Conversion.h"
-#include "flow/RunState.h"
-#include "header/HeaderReader.h"
+#include "dataset/HeaderFile.h"
+#include "dialogue/ConversionScreen.h"
+#include "dialogue/ReportScreen.h"
+#include "dialogue/RunState.h"
 #include "support/ScriptedPort.h"
 
 namespace keldran::batchtest {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "batch/BatchFixture.h"
-#include "batch/ReportText.h"
+#include "cli/ReportText.h"
 
 namespace keldran {
 namespace {

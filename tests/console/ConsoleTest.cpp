@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "flow/Failure.h"
+#include "dialogue/Screens.h"
+#include "ground/Failure.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 
@@ -82,7 +83,7 @@ TEST_F(ConsoleFixture, OutOfRangeColourAndPositionAreFailureFive) {
             setColor(console, bad);
             FAIL() << bad;
         } catch (const Failure& f) {
-            EXPECT_EQ(f.number, 5);
+            EXPECT_EQ(numberOf(f.number), 5);
         }
     }
     EXPECT_NO_THROW(setColor(console, 31));
@@ -92,7 +93,7 @@ TEST_F(ConsoleFixture, OutOfRangeColourAndPositionAreFailureFive) {
             locate(console, row, column);
             FAIL() << row << "," << column;
         } catch (const Failure& f) {
-            EXPECT_EQ(f.number, 5);
+            EXPECT_EQ(numberOf(f.number), 5);
         }
     }
 }

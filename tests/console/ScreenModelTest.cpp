@@ -157,9 +157,9 @@ TEST(ScreenModel, OverwritingHalfACharacterBlanksTheOtherHalf) {
 
 TEST(ScreenModel, CellsTakeTheCurrentColour) {
     ScreenModel s;
-    s.setColour(4);
+    s.setColor(4);
     s.writeText("r");
-    s.setColour(27);
+    s.setColor(27);
     s.writeText("b");
     EXPECT_EQ(s.cell(1, 1).colour, 4);
     EXPECT_EQ(s.cell(1, 2).colour, 27);

@@ -3,17 +3,17 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "convert/ChannelFiles.h"
 #include "convert/ConvertFixture.h"
-#include "flow/Failure.h"
+#include "dataset/ChannelFiles.h"
+#include "ground/Failure.h"
 #include "platform/SysCalls.h"
 
 namespace keldran {
 namespace {
 
 using test::channelBytes;
-using test::SysCallsGuard;
 using test::failureOf;
+using test::SysCallsGuard;
 using test::TempDir;
 using test::writeFile;
 
@@ -95,7 +95,7 @@ TEST(ChannelFiles, HostErrorsGiveTheirFailureNumbers) {
         readChannelCount(reader, 1);
         ADD_FAILURE() << "a failed read must raise";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.number, 72);
+        EXPECT_EQ(numberOf(f.number), 72);
         EXPECT_NE(f.detail.find(path), std::string::npos) << f.detail;
     }
     closeChannelFile(reader);

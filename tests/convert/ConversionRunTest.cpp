@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "convert/Conversion.h"
 #include "convert/ConvertFixture.h"
-#include "flow/Failure.h"
+#include "dialogue/ConversionScreen.h"
+#include "ground/Failure.h"
 #include "platform/SysCalls.h"
 
 namespace keldran {
@@ -187,7 +187,7 @@ TEST(Conversion, AFullDeviceFailsOnceWhenTheFilesAreClosed) {
         closeAllFiles(set.state);
         ADD_FAILURE() << "closing onto a full device must fail";
     } catch (const Failure& f) {
-        EXPECT_EQ(f.number, 61);
+        EXPECT_EQ(numberOf(f.number), 61);
         EXPECT_NE(f.detail.find("FULL.TMA"), std::string::npos) << f.detail;
     }
     EXPECT_EQ(set.state.files.output.fd, -1);

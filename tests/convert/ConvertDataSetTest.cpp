@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "convert/Conversion.h"
-#include "convert/ConversionCore.h"
 #include "convert/ConvertFixture.h"
-#include "flow/Failure.h"
+#include "dataset/Conversion.h"
+#include "dialogue/ConversionScreen.h"
+#include "ground/Failure.h"
 
 namespace keldran {
 namespace {
@@ -34,7 +34,7 @@ TEST(ConvertDataSet, WritesTheInteractiveBytesIntoALentDescriptor) {
         ASSERT_GE(fd, 0);
         const size_t before = openDescriptors();
         convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(), fd,
-                       path.string(), layout);
+                       path.string(), Layout(layout));
         EXPECT_EQ(openDescriptors(), before);  // channel files closed, the lent one kept
         ASSERT_EQ(::write(fd, "!", 1), 1);
         ::close(fd);
@@ -51,7 +51,7 @@ TEST(ConvertDataSet, FailuresCloseTheChannelFiles) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(failureOf([&] {
                   convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(),
-                                 fd, "/dev/full", 1);
+                                 fd, "/dev/full", Layout::comma);
               }),
               61);
     ::close(fd);
@@ -60,7 +60,7 @@ TEST(ConvertDataSet, FailuresCloseTheChannelFiles) {
     fd = ::open((set.dir / "out").c_str(), O_WRONLY | O_CREAT, 0644);
     EXPECT_EQ(failureOf([&] {
                   convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(),
-                                 fd, "out", 2);
+                                 fd, "out", Layout::tab);
               }),
               53);
     ::close(fd);

@@ -1,7 +1,7 @@
 #include "convert/ConvertFixture.h"
 
-#include "convert/Conversion.h"
-#include "flow/Failure.h"
+#include "dialogue/ConversionScreen.h"
+#include "ground/Failure.h"
 #include "platform/SysCalls.h"
 
 namespace keldran::test {
@@ -53,7 +53,7 @@ int DataSet::convertForFailure(int16_t layout) {
         convert(layout);
     } catch (const Failure& f) {
         closeAllFiles(state);  // as the failure report does
-        return f.number;
+        return numberOf(f.number);
     }
     return 0;
 }

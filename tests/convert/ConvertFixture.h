@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/RunState.h"
+#include "dialogue/RunState.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "acceptance/ScreensOfTheDialogue.h"
-#include "convert/Conversion.h"
+#include "dialogue/OutputKindMenu.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/SampleLines.h"
+#include "dataset/SampleLines.h"
 
 namespace keldran {
 namespace {
@@ -15,7 +15,7 @@ std::string tabLine(const SamplePoint& p) {
     char buffer[kMaxSampleLineBytes];
     return std::string(buffer, writeTabLine(buffer, p));
 }
-std::string echo(const SamplePoint& p, int16_t layout) {
+std::string echo(const SamplePoint& p, Layout layout) {
     char buffer[kMaxSampleLineBytes];
     return std::string(buffer, writeEchoText(buffer, p, layout));
 }
@@ -53,14 +53,14 @@ TEST(SampleLines, FileLinesOfBothLayouts) {
 
 TEST(SampleLines, EchoOfBothLayouts) {
     SamplePoint p = scaleSample(3, 3601, 1234, {5, 0.002f});
-    EXPECT_EQ(echo(p, kCommaLayout), "Nr.= 3      1.0  sec   288.08  K       2.468 um");
-    EXPECT_EQ(echo(p, kTabLayout), "     1.0  sec   288.08  K       2.468 um");
+    EXPECT_EQ(echo(p, Layout::comma), "Nr.= 3      1.0  sec   288.08  K       2.468 um");
+    EXPECT_EQ(echo(p, Layout::tab), "     1.0  sec   288.08  K       2.468 um");
 
     // The echo templates are wider, so -2621.44 fits; the time still overflows.
     p = scaleSample(307, -32768, -32768, {32767, 0.1f});
-    EXPECT_EQ(echo(p, kCommaLayout), "Nr.= 307 %1002670.2  sec -2621.44  K   -3276.800 um");
+    EXPECT_EQ(echo(p, Layout::comma), "Nr.= 307 %1002670.2  sec -2621.44  K   -3276.800 um");
     p = scaleSample(32767, 0, 0, {1, 0.1f});
-    EXPECT_EQ(echo(p, kTabLayout), "  3276.6  sec     0.00  K       0.000 um");
+    EXPECT_EQ(echo(p, Layout::tab), "  3276.6  sec     0.00  K       0.000 um");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "convert/SampleScaling.h"
+#include "dataset/SampleScaling.h"
 
 namespace keldran {
 namespace {

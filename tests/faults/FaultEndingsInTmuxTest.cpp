@@ -11,9 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include "codepage/CodePage.h"
 #include "faults/FaultFixture.h"
-#include "flow/FailureMessages.h"
-#include "platform/CodePage.h"
+#include "ground/Messages.h"
 #include "tmux/TmuxSession.h"
 
 namespace keldran {

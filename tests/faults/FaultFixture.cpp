@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "console/Console.h"
-#include "flow/RunState.h"
+#include "dialogue/RunState.h"
 
 namespace keldran::test {
 

@@ -13,9 +13,9 @@
 #include <future>
 #include <thread>
 
+#include "dialogue/RunState.h"
 #include "faults/FaultFixture.h"
-#include "flow/FailureMessages.h"
-#include "flow/RunState.h"
+#include "ground/Messages.h"
 
 namespace keldran {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "flow/FailureMessages.h"
-#include "flow/RunState.h"
+#include "dialogue/RunState.h"
+#include "ground/Messages.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 

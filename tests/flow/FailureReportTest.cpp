@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <set>
 
-#include "flow/FailureMessages.h"
-#include "flow/FailureReport.h"
-#include "platform/CodePage.h"
+#include "codepage/CodePage.h"
+#include "dialogue/FailureReport.h"
+#include "ground/Messages.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 
@@ -75,33 +75,20 @@ TEST(FailureReportTexts, LocationAndLineLabel) {
     EXPECT_EQ(locationText(0xFFFFFFFFu), "FFFF:FFFF");
     EXPECT_EQ(locationText(0), "0000:0000");
 
-    auto raisedIn = [](const char* file) {
-        return Failure{5, codeLocation(CodeSite{file, 42}), ""};
-    };
-    EXPECT_EQ(lineLabelText(raisedIn("/x/src/location/PathParts.cpp")), "2852  ");
-    EXPECT_EQ(lineLabelText(raisedIn("src/location/PathDialogues.cpp")), "2852  ");
-    for (const char* file : {"src/convert/OutputWriter.cpp", "src/console/Console.cpp",
-                             "src/location/DataSetChoice.cpp", "src/header/HeaderReader.cpp"})
-        EXPECT_EQ(lineLabelText(raisedIn(file)), "[No line number]  ") << file;
+    const Failure unlabelled{FailureNumber::argumentOutOfRange, 0, "", LineLabel::none};
+    const Failure labelled{FailureNumber::argumentOutOfRange, 0, "",
+                           LineLabel::afterDefaultDirectory};
+    EXPECT_EQ(lineLabelText(labelled), "2852  ");
+    EXPECT_EQ(lineLabelText(unlabelled), "[No line number]  ");
 }
 
-// The label is told from the file half of the code location: no other
-// source file may share the labelled files' halves.
-TEST(FailureReportTexts, NoOtherSourceFileLooksLikeALabelledOne) {
-    namespace fs = std::filesystem;
-    std::set<std::string> labelled = {"PathParts.cpp", "PathDialogues.cpp"};
-    int files = 0;
-    for (const auto& entry :
-         fs::recursive_directory_iterator(fs::path(KELDRAN_SOURCE_DIR) / "src")) {
-        if (entry.path().extension() != ".cpp" || labelled.count(entry.path().filename().string()))
-            continue;
-        ++files;
-        const std::string path = entry.path().string();
-        EXPECT_EQ(lineLabelText(Failure{5, codeLocation(CodeSite{path.c_str(), 1}), ""}),
-                  "[No line number]  ")
-            << path;
-    }
-    EXPECT_GT(files, 10);
+// The location tells the failing steps apart, whatever file they are in.
+TEST(FailureReportTexts, TheLocationNamesTheStep) {
+    EXPECT_NE(codeLocation(CodeSite{"openChannelFile", 12}),
+              codeLocation(CodeSite{"createOutputFile", 12}));
+    EXPECT_NE(codeLocation(CodeSite{"openChannelFile", 12}),
+              codeLocation(CodeSite{"openChannelFile", 13}));
+    EXPECT_EQ(codeLocation(CodeSite{"openChannelFile", 12}) & 0xFFFF, 12u);
 }
 
 struct ReportFixture : ::testing::Test {
@@ -114,7 +101,7 @@ struct ReportFixture : ::testing::Test {
     void reportDiskFull() {
         setColor(state.console, 2);
         writeText(state.console, "     0.5  sec");
-        showFailureReport(state, Failure{61, 0x1234ABCDu, "disk full"});
+        showFailureReport(state, Failure{FailureNumber(61), 0x1234ABCDu, "disk full"});
     }
 };
 
@@ -182,7 +169,7 @@ TEST_F(ReportFixture, TheInterruptKeyAtThePromptEndsItQuietly) {
 }
 
 TEST_F(ReportFixture, UnlistedNumbersGetTheUndefinedText) {
-    showFailureReport(state, Failure{200, 1, ""});
+    showFailureReport(state, Failure{FailureNumber(200), 1, ""});
     EXPECT_EQ(rowText(screen(), 2), kUndefinedFailureMessage);
     EXPECT_EQ(rowText(screen(), 3), "line=[No line number]  module=KELDRAN  at address 0000:0001");
 }

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "flow/FailureMessages.h"
-#include "flow/RunState.h"
+#include "dialogue/RunState.h"
+#include "ground/Messages.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "flow/Failure.h"
-#include "header/HeaderReader.h"
+#include "dataset/HeaderFile.h"
+#include "dialogue/ReportScreen.h"
+#include "ground/Failure.h"
 #include "platform/SysCalls.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
@@ -80,7 +81,7 @@ struct HeaderFiles : ::testing::Test {
         try {
             readHeader(state, name);
         } catch (const Failure& f) {
-            return f.number;
+            return numberOf(f.number);
         }
         return 0;
     }

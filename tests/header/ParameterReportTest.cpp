@@ -7,8 +7,9 @@
 #include <array>
 #include <string>
 
-#include "flow/Failure.h"
-#include "header/HeaderReader.h"
+#include "dataset/HeaderFile.h"
+#include "dialogue/ReportScreen.h"
+#include "ground/Failure.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 
@@ -320,7 +321,7 @@ TEST_F(Report, DerivativeTimeOverflowStopsAfterItsName) {
             show(h);
             ADD_FAILURE() << "no failure for code " << code;
         } catch (const Failure& f) {
-            EXPECT_EQ(f.number, 6) << code;
+            EXPECT_EQ(numberOf(f.number), 6) << code;
         }
         EXPECT_EQ(row(5), " Sampling Time= .5 sec.   RecorderDerivativeTime=") << code;
         EXPECT_EQ(row(6), "");

@@ -8,8 +8,8 @@
 #include <list>
 #include <optional>
 
-#include "flow/Failure.h"
-#include "location/DataSetChoice.h"
+#include "dialogue/DataSetChoice.h"
+#include "ground/Failure.h"
 #include "platform/SysCalls.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
@@ -407,7 +407,7 @@ TEST_F(ChoiceFixture, AListingThatFindsNothingFailsWithTheTrapArmed) {
             f = caught;
         }
         ASSERT_TRUE(f) << c.typed;
-        EXPECT_EQ(f->number, c.number) << c.typed << " " << f->detail;
+        EXPECT_EQ(numberOf(f->number), c.number) << c.typed << " " << f->detail;
         EXPECT_TRUE(s.trapArmed) << c.typed;
         const ScreenModel& m = s.console.screen;
         int current = rowWith(m, "Current Path is");

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "location/LineEditor.h"
-#include "platform/KeyCodes.h"
+#include "console/KeyCodes.h"
+#include "dialogue/LineEditor.h"
 #include "support/ScriptedPort.h"
 
 namespace keldran {

@@ -1,7 +1,7 @@
 // The text-item and integer-item grammars of line entry.
 #include <gtest/gtest.h>
 
-#include "location/LineEntry.h"
+#include "dialogue/LineEntry.h"
 
 namespace keldran {
 namespace {

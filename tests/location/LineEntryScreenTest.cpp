@@ -5,9 +5,9 @@
 #include <deque>
 #include <random>
 
-#include "flow/FailureMessages.h"
-#include "location/LineEntry.h"
-#include "platform/KeyCodes.h"
+#include "console/KeyCodes.h"
+#include "dialogue/LineEntry.h"
+#include "ground/Messages.h"
 #include "platform/PlainStream.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "location/PathDialogues.h"
+#include "dialogue/PathDialogues.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "location/PathParts.h"
+#include "dialogue/PathParts.h"
 
 namespace keldran {
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "dataset/SampleLines.h"
 #include "numtext/NumberText.h"
 
 namespace keldran {

@@ -2,9 +2,10 @@
 
 #include <random>
 
+#include "codepage/ScreenGlyphs.h"
 #include "console/Console.h"
+#include "dialogue/Screens.h"
 #include "platform/AnsiRenderer.h"
-#include "platform/ScreenGlyphs.h"
 #include "platform/VtScreen.h"
 #include "support/ScriptedPort.h"
 

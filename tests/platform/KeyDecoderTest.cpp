@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/KeyCodes.h"
+#include "console/KeyCodes.h"
 #include "platform/KeyDecoder.h"
 
 namespace keldran {

@@ -22,7 +22,7 @@ TEST(PlainStream, textInOrderWithOneLineEndPerLine) {
     clearScreen(p.console);
     writeLine(p.console, "first");
     writeText(p.console, std::string(80, '='));  // pending, then one line end
-    emptyLine(p.console);
+    lineEnd(p.console);
     writeText(p.console, "C:\\DATA \xB1\xDF \x8A\xBF");
     ringBell(p.console);
     writeLine(p.console, "\x1b[2J");

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "console/Console.h"
-#include "platform/KeyCodes.h"
+#include "console/KeyCodes.h"
+#include "dialogue/RunProgram.h"
+#include "dialogue/Screens.h"
 #include "platform/RealTerminal.h"
 #include "support/ScriptedPort.h"
 
@@ -113,6 +115,7 @@ TerminalSetup onFds(int in, int out, bool signals = false) {
     s.inputFd = in;
     s.outputFd = out;
     s.signals = signals;
+    s.tooSmallText = windowTooSmallText;
     return s;
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ScreenGlyphs.h"
+#include "codepage/ScreenGlyphs.h"
 
 namespace keldran {
 namespace {

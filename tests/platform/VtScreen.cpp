@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ScreenGlyphs.h"
+#include "codepage/ScreenGlyphs.h"
 
 namespace keldran::test {
 

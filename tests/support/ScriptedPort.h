@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TerminalPort.h"
+#include "console/TerminalPort.h"
 
 namespace keldran::test {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "flow/Failure.h"
+#include "ground/Failure.h"
 
 namespace keldran::test {
 
@@ -94,7 +94,7 @@ int failureOf(const std::function<void()>& step) {
     try {
         step();
     } catch (const Failure& f) {
-        return f.number;
+        return numberOf(f.number);
     }
     return 0;
 }

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "flow/RunState.h"
-#include "platform/ScreenGlyphs.h"
+#include "console/ScreenRows.h"
+#include "dialogue/RunState.h"
 #include "platform/VtScreen.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"

@@ -1,0 +1,181 @@
+#include "cli/CommandLine.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/ConvertCommand.h"
+#include "cli/InfoCommand.h"
+#include "cli/Messages.h"
+#include "cli/OptionScanner.h"
+#include "cli/Usage.h"
+#include "platform/HostOutput.h"
+
+namespace keldran {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+enum OptionId : int { kLayout, kOutput, kQuiet, kInfo, kHelp, kVersion };
+
+constexpr OptionSpec kLegacyOptions[] = {
+    {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
+    {kQuiet, 'q', "quiet", false},  {kInfo, 0, "info", false},
+    {kHelp, 0, "help", false},      {kVersion, 0, "version", false},
+};
+constexpr OptionSpec kConvertOptions[] = {
+    {kLayout, 'l', "layout", true},
+    {kOutput, 'o', "output-dir", true},
+    {kQuiet, 'q', "quiet", false},
+    {kHelp, 0, "help", false},
+};
+constexpr OptionSpec kInfoOptions[] = {{kHelp, 0, "help", false}};
+
+// What one command line asks for, once read.
+struct Request {
+    enum class Action { convert, info, help, version } action = Action::convert;
+    std::string helpTopic;  // empty: the whole program
+    ConvertOptions convert;
+    bool layoutGiven = false;
+    bool outputGiven = false;
+};
+
+struct UsageError {
+    std::string reason;
+};
+
+void readLayout(const std::string& value, Request& request) {
+    const std::optional<Layout> layout =
+        value.size() == 1 ? layoutOfNumber(value[0] - '0') : std::nullopt;
+    if (!layout) throw UsageError{"the layout must be 1 or 2, not '" + value + "'"};
+    request.convert.layout = *layout;
+    request.layoutGiven = true;
+}
+
+void readOutput(const std::string& value, Request& request) {
+    if (value.empty()) throw UsageError{"the output directory is an empty name"};
+    request.convert.toStandardOutput = value == "-";
+    request.convert.outputDirectory = request.convert.toStandardOutput ? std::string() : value;
+    request.outputGiven = true;
+}
+
+// The options in the order typed: the first bad one is the one reported.
+void readOptions(const ScannedLine& line, Request& request) {
+    bool help = false;
+    bool version = false;
+    for (const ScannedOption& option : line.options) {
+        switch (option.id) {
+            case kScanError:
+                throw UsageError{option.value};
+            case kLayout:
+                readLayout(option.value, request);
+                break;
+            case kOutput:
+                readOutput(option.value, request);
+                break;
+            case kQuiet:
+                request.convert.quiet = true;
+                break;
+            case kInfo:
+                request.action = Request::Action::info;
+                break;
+            case kHelp:
+                help = true;
+                break;
+            case kVersion:
+                version = true;
+                break;
+        }
+    }
+    request.convert.dataSets = line.operands;
+    if (help)
+        request.action = Request::Action::help;
+    else if (version)
+        request.action = Request::Action::version;
+}
+
+void checkDataSets(const Request& request) {
+    if (request.action == Request::Action::help || request.action == Request::Action::version)
+        return;
+    if (request.action == Request::Action::info && (request.layoutGiven || request.outputGiven))
+        throw UsageError{"--info writes no file: it takes neither -l nor -o"};
+    const ConvertOptions& c = request.convert;
+    if (c.dataSets.empty()) throw UsageError{"no data set named"};
+    if (c.toStandardOutput && c.dataSets.size() > 1)
+        throw UsageError{"-o - writes one data set to standard output, not " +
+                         std::to_string(c.dataSets.size())};
+}
+
+Request readCommand(const std::string& command, std::span<const std::string> rest) {
+    Request request;
+    if (command == "help") {
+        request.action = Request::Action::help;
+        if (rest.size() > 1) throw UsageError{"help takes one command name"};
+        if (!rest.empty() && !commandUsage(rest[0]))
+            throw UsageError{"no command named '" + rest[0] + "'"};
+        if (!rest.empty()) request.helpTopic = rest[0];
+        return request;
+    }
+    request.helpTopic = command;
+    if (command == "info") {
+        readOptions(scanOptions(rest, kInfoOptions), request);
+        if (request.action != Request::Action::help) request.action = Request::Action::info;
+    } else {
+        readOptions(scanOptions(rest, kConvertOptions), request);
+    }
+    checkDataSets(request);
+    return request;
+}
+
+bool isCommandName(const std::string& word) {
+    return word == "help" || commandUsage(word).has_value();
+}
+
+int writeText(const std::string& text) {
+    return writeStandardOutput(text) == 0 ? 0 : 1;
+}
+
+int perform(const Request& request) {
+    switch (request.action) {
+        case Request::Action::help:
+            return writeText(request.helpTopic.empty() ? usageText()
+                                                       : *commandUsage(request.helpTopic));
+        case Request::Action::version:
+            return writeText(versionText());
+        case Request::Action::info:
+            prepareCommandSignals();
+            return runInfo(request.convert.dataSets);
+        case Request::Action::convert:
+            break;
+    }
+    prepareCommandSignals();
+    return runConvert(request.convert);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool withCommand = !arguments.empty() && isCommandName(arguments[0]);
+    const std::string helpHint = withCommand && arguments[0] != "help"
+                                     ? "keldran " + arguments[0] + " --help"
+                                     : std::string("keldran --help");
+    try {
+        Request request;
+        if (withCommand) {
+            request = readCommand(arguments[0], std::span(arguments).subspan(1));
+        } else {
+            readOptions(scanOptions(arguments, kLegacyOptions), request);
+            checkDataSets(request);
+        }
+        return perform(request);
+    } catch (const UsageError& error) {
+        writeStandardError("keldran: " + printableName(error.reason) + "\nTry '" + helpHint +
+                           "' for more information.\n");
+        return kUsageError;
+    }
+}
+
+}  // namespace keldran

@@ -1,0 +1,22 @@
+// `keldran convert`: each data set into its ".TMA" file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dataset/SampleLines.h"
+
+namespace keldran {
+
+struct ConvertOptions {
+    Layout layout = Layout::comma;
+    std::string outputDirectory;    // empty: beside each data set
+    bool toStandardOutput = false;  // "-o -"
+    bool quiet = false;
+    std::vector<std::string> dataSets;
+};
+
+// Converts every data set in the order given; 0 when all converted, 1 when any failed.
+int runConvert(const ConvertOptions& options);
+
+}  // namespace keldran

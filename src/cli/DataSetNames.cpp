@@ -1,0 +1,66 @@
+#include "cli/DataSetNames.h"
+
+#include <optional>
+
+#include "ground/Failure.h"
+#include "platform/HostOutput.h"
+#include "platform/HostPaths.h"
+
+namespace keldran {
+
+namespace {
+
+bool endsWithHeaderExtension(const std::string& name) {
+    if (name.size() < 3) return false;
+    const std::string tail = name.substr(name.size() - 3);
+    return tail[0] == '.' && (tail[1] == 'D' || tail[1] == 'd') &&
+           (tail[2] == 'M' || tail[2] == 'm');
+}
+
+// "" or the directory with its final "/".
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string withSlash(std::string directory) {
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return directory;
+}
+
+// The entry in any case, or the name as built when there is none.
+std::string fileIn(const std::string& directory, const std::string& name) {
+    std::optional<std::string> found = entryIgnoringCase(directory, name);
+    return directory + (found ? *found : name);
+}
+
+}  // namespace
+
+DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
+                         bool toStandardOutput) {
+    const std::string stem =
+        endsWithHeaderExtension(argument) ? argument.substr(0, argument.size() - 3) : argument;
+    const std::string directory = resolveHostPath(directoryOf(stem));
+    std::string baseName = stem.substr(directoryOf(stem).size());
+    if (baseName.empty() || baseName == "." || baseName == "..")
+        raiseFailure(FailureNumber::badFileName, "'" + argument + "' names no data set");
+
+    DataSetFiles files;
+    if (std::optional<std::string> header = entryIgnoringCase(directory, baseName + ".DM")) {
+        // The other files follow the header's spelling of the base name.
+        baseName = header->substr(0, header->size() - 3);
+        files.headerPath = directory + *header;
+    } else {
+        files.headerPath = directory + baseName + ".DM";
+    }
+    files.channel0Path = fileIn(directory, baseName + ".0");
+    files.channel1Path = fileIn(directory, baseName + ".1");
+    if (!toStandardOutput) {
+        const std::string target =
+            outputDirectory.empty() ? directory : withSlash(resolveHostPath(outputDirectory));
+        files.outputPath = fileIn(target, baseName + ".TMA");
+    }
+    return files;
+}
+
+}  // namespace keldran

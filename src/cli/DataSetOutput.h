@@ -1,0 +1,26 @@
+// The steps of one data set on the command line after its header: the check
+// of its channel files and the conversion into its output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/DataSetNames.h"
+#include "dataset/MeasurementHeader.h"
+#include "dataset/SampleLines.h"
+
+namespace keldran {
+
+// One warning for each existing channel file that holds fewer records than
+// the header's MeasDataPoint (the missing records convert as 0).
+std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
+                                              const MeasurementHeader& header);
+
+// Converts in layout 1 or 2 into a temporary file beside the output, renamed
+// onto it once the file is complete; on any failure the temporary file is
+// removed and the output is left as it was. With no output path the text
+// goes to standard output. Raises a Failure naming the file.
+void convertToOutput(const DataSetFiles& files, const MeasurementHeader& header, Layout layout);
+
+}  // namespace keldran

@@ -1,0 +1,12 @@
+// `keldran info`: the parameter report of each data set as UTF-8 text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace keldran {
+
+// 0 when every report was written whole, 1 otherwise.
+int runInfo(const std::vector<std::string>& dataSets);
+
+}  // namespace keldran

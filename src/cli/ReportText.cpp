@@ -1,0 +1,62 @@
+#include "cli/ReportText.h"
+
+#include "codepage/CodePage.h"
+#include "codepage/ScreenGlyphs.h"
+#include "dataset/ParameterReport.h"
+
+namespace keldran {
+
+namespace {
+
+constexpr std::string_view kNoCharacter = "\xEF\xBF\xBD";  // U+FFFD
+
+// U+2400 + byte, and U+2421 for 0x7F: a control byte never acts on the reader's terminal.
+void appendControlPicture(std::string& text, uint8_t b) {
+    const unsigned cp = b == 0x7F ? 0x2421u : 0x2400u + b;
+    text += static_cast<char>(0xE0 | (cp >> 12));
+    text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+}  // namespace
+
+std::string reportLineText(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 3);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b < 0x20 || b == 0x7F) {
+            appendControlPicture(text, b);
+        } else if (!isLeadByte(b)) {
+            text += byteGlyph(b);
+        } else if (i + 1 < bytes.size()) {
+            text += pairGlyph(b, static_cast<uint8_t>(bytes[i + 1]));
+            ++i;
+        } else {
+            text += kNoCharacter;
+        }
+    }
+    return text;
+}
+
+ReportCapture captureParameterReport(const MeasurementHeader& header) {
+    ParameterReport report = parameterReport(header);
+    ReportCapture capture;
+    for (ReportPiece& piece : report.pieces) {
+        capture.unfinished += piece.text;
+        if (!piece.endsLine) continue;
+        capture.lines.push_back(std::move(capture.unfinished));
+        capture.unfinished.clear();
+    }
+    capture.failure = std::move(report.stop);
+    return capture;
+}
+
+std::string reportText(const ReportCapture& capture) {
+    std::string text;
+    for (const std::string& line : capture.lines) text += reportLineText(line) + "\n";
+    if (!capture.unfinished.empty()) text += reportLineText(capture.unfinished) + "\n";
+    return text;
+}
+
+}  // namespace keldran

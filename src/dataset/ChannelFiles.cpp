@@ -1,0 +1,56 @@
+#include "dataset/ChannelFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dataset/FileFailures.h"
+#include "ground/Failure.h"
+#include "ground/Messages.h"
+#include "platform/HostFiles.h"
+
+namespace keldran {
+
+namespace {
+
+void loadBlock(ChannelReader& reader, uint64_t offset) {
+    reader.block.resize(kChannelBlockBytes);
+    size_t got = 0;
+    int err = readAt(reader.fd, offset, reader.block.data(), reader.block.size(), got);
+    if (err != 0)
+        raiseFailure(failureNumberForHostError(err),
+                     "cannot read channel file " + reader.hostPath + ": " + hostErrorText(err));
+    std::fill(reader.block.begin() + static_cast<std::ptrdiff_t>(got), reader.block.end(), 0);
+    reader.blockOffset = offset;
+    reader.blockLoaded = true;
+}
+
+}  // namespace
+
+void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
+    reader.hostPath = hostPath;
+    reader.blockLoaded = false;
+    int err = openForReading(hostPath, reader.fd);
+    if (err != 0)
+        raiseFailure(openFailureNumber(err, hostPath),
+                     "cannot open channel file " + hostPath + ": " + hostErrorText(err));
+}
+
+int16_t readChannelCount(ChannelReader& reader, int16_t n) {
+    if (n < 1) return 0;  // records are numbered from 1
+    const uint64_t offset = 2 * static_cast<uint64_t>(static_cast<int32_t>(n) - 1);
+    const uint64_t blockStart = offset - offset % kChannelBlockBytes;
+    if (!reader.blockLoaded || reader.blockOffset != blockStart) loadBlock(reader, blockStart);
+    const size_t at = static_cast<size_t>(offset - blockStart);
+    const unsigned low = reader.block[at];
+    const unsigned high = reader.block[at + 1];
+    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+void closeChannelFile(ChannelReader& reader) {
+    closeFile(reader.fd);  // read-only: nothing to lose, nothing to report
+    reader.fd = -1;
+    reader.blockLoaded = false;
+    std::vector<uint8_t>().swap(reader.block);
+}
+
+}  // namespace keldran

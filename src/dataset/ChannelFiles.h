@@ -1,0 +1,24 @@
+// Opening and reading the ".0" and ".1" channel files: 16-bit little-endian
+// counts, record n at byte 2 * (n - 1), missing bytes reading as zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dataset/ConversionFiles.h"
+
+namespace keldran {
+
+// Opens an existing channel file read-only; it is never created or written.
+// Raises failure 53 when the file is missing, 76 when its directory is, and
+// the failure that fits the host's error otherwise (a directory: 75).
+void openChannelFile(ChannelReader& reader, const std::string& hostPath);
+
+// The count of record n (1 or more). A record beyond the end of the file reads
+// as 0; one cut after its first byte keeps that byte as the low byte.
+int16_t readChannelCount(ChannelReader& reader, int16_t n);
+
+// Closes the file and drops its block; a second call does nothing.
+void closeChannelFile(ChannelReader& reader);
+
+}  // namespace keldran

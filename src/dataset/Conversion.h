@@ -1,0 +1,48 @@
+// The conversion of a data set: samples from the channel files, lines into
+// the output buffer. The dialogue watches every sample (its check point and
+// echo); the commands convert without a watcher.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dataset/ConversionFiles.h"
+#include "dataset/MeasurementHeader.h"
+#include "dataset/SampleLines.h"
+#include "dataset/SampleScaling.h"
+
+namespace keldran {
+
+// Told about every sample as it is converted.
+class SampleWatcher {
+  public:
+    virtual ~SampleWatcher() = default;
+    virtual void beforeSample() = 0;                  // before sample n is read
+    virtual void onSample(const SamplePoint& p) = 0;  // before its line is written
+};
+
+// Sample n from record n of both channel files.
+SamplePoint readChannelSample(ConversionFiles& files, const ScaleInputs& inputs, int16_t n);
+
+// The text before the first sample (layout 1's header line).
+void beginLayout(OutputWriter& output, Layout layout);
+void appendSampleLine(OutputWriter& output, const SamplePoint& p, Layout layout);
+
+// Samples 1 to header.MeasDataPoint (as it stands when the loop starts) from
+// the open channel files into the output, after the layout's header line.
+void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
+                    SampleWatcher* watcher = nullptr);
+
+// Closes all three files, the output written out first; always ends with
+// every descriptor at -1. Returns 0 or the first error of the output file.
+int closeConversionFiles(ConversionFiles& files);
+
+// Converts a whole data set into outputFd (owned by the caller, who closes
+// it). The channel files are opened read-only and closed before it returns.
+// Raises a Failure (number and English detail) when a file cannot be opened,
+// read or written.
+void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
+                    const std::string& channel1Path, int outputFd, const std::string& outputName,
+                    Layout layout);
+
+}  // namespace keldran

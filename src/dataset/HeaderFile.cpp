@@ -1,0 +1,48 @@
+#include "dataset/HeaderFile.h"
+
+#include "dataset/FileFailures.h"
+#include "ground/Failure.h"
+#include "ground/Messages.h"
+#include "platform/HostFiles.h"
+
+namespace keldran {
+
+HeaderFile::HeaderFile(std::string hostPath) : hostPath_(std::move(hostPath)) {
+    if (const int err = openForReading(hostPath_, fd_); err != 0)
+        raiseFailure(openFailureNumber(err, hostPath_), "cannot open header file " + hostPath_ +
+                                                            ": " + openFailureText(err, hostPath_));
+}
+
+HeaderFile::~HeaderFile() {
+    closeFile(fd_);  // read-only: nothing to lose
+}
+
+HeaderRecord HeaderFile::read() const {
+    HeaderRecord record;
+    const int err = readAt(fd_, 0, record.bytes, kHeaderRecordSize, record.length);
+    if (err != 0)
+        raiseFailure(failureNumberForHostError(err),
+                     "cannot read header file " + hostPath_ + ": " + hostErrorText(err));
+    for (size_t i = record.length; i < kHeaderRecordSize; ++i) record.bytes[i] = 0;
+    return record;
+}
+
+void HeaderFile::close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (const int err = closeFile(fd); err != 0)
+        raiseFailure(failureNumberForHostError(err),
+                     "cannot close header file " + hostPath_ + ": " + hostErrorText(err));
+}
+
+MeasurementHeader readHeaderFile(const std::string& hostPath, size_t* recordLength) {
+    HeaderFile file(hostPath);
+    const HeaderRecord record = file.read();
+    file.close();
+    MeasurementHeader header;
+    decodeHeader(record.bytes, header);
+    if (recordLength) *recordLength = record.length;
+    return header;
+}
+
+}  // namespace keldran

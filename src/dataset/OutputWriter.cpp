@@ -1,0 +1,91 @@
+#include "dataset/OutputWriter.h"
+
+#include <cstring>
+
+#include "ground/Failure.h"
+#include "ground/Messages.h"
+#include "platform/HostFiles.h"
+
+namespace keldran {
+
+namespace {
+
+// Returns 0 or the host error; after an error the buffer is dropped, so what
+// reached the disk before it stays and nothing is tried again.
+int writeBuffer(OutputWriter& writer) {
+    if (writer.failed || writer.used == 0) return 0;
+    int err = writeAll(writer.fd, writer.buffer.data(), writer.used);
+    writer.used = 0;
+    if (err != 0) writer.failed = true;
+    return err;
+}
+
+void prepare(OutputWriter& writer, int fd, bool owns, const std::string& name) {
+    writer.fd = fd;
+    writer.ownsFd = owns;
+    writer.hostPath = name;
+    writer.buffer.resize(kOutputBufferBytes);
+    writer.used = 0;
+    writer.failed = false;
+}
+
+}  // namespace
+
+void raiseWriteFailure(const OutputWriter& writer, int err) {
+    raiseFailure(failureNumberForHostError(err),
+                 "cannot write output file " + writer.hostPath + ": " + hostErrorText(err));
+}
+
+void createOutputFile(OutputWriter& writer, const std::string& hostPath) {
+    int fd = -1;
+    int err = createOutput(hostPath, fd);
+    prepare(writer, fd, true, hostPath);
+    if (err != 0)
+        raiseFailure(failureNumberForHostError(err),
+                     "cannot create output file " + hostPath + ": " + hostErrorText(err));
+}
+
+void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails) {
+    prepare(writer, fd, false, nameForDetails);
+}
+
+char* reserveOutput(OutputWriter& writer, std::size_t count) {
+    if (writer.buffer.size() - writer.used < count) flushOutput(writer);
+    return writer.buffer.data() + writer.used;
+}
+
+void commitOutput(OutputWriter& writer, const char* end) {
+    writer.used = static_cast<std::size_t>(end - writer.buffer.data());
+}
+
+void appendOutput(OutputWriter& writer, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        if (writer.used == writer.buffer.size()) flushOutput(writer);
+        std::size_t room = writer.buffer.size() - writer.used;
+        std::size_t take = count < room ? count : room;
+        std::memcpy(writer.buffer.data() + writer.used, bytes, take);
+        writer.used += take;
+        bytes += take;
+        count -= take;
+    }
+}
+
+void flushOutput(OutputWriter& writer) {
+    if (int err = writeBuffer(writer); err != 0) raiseWriteFailure(writer, err);
+}
+
+int finishOutput(OutputWriter& writer) {
+    if (writer.fd < 0) {
+        std::vector<char>().swap(writer.buffer);
+        return 0;
+    }
+    int err = writeBuffer(writer);
+    int closeErr = writer.ownsFd ? closeFile(writer.fd) : 0;
+    if (err == 0 && !writer.failed) err = closeErr;
+    writer.fd = -1;
+    writer.used = 0;
+    std::vector<char>().swap(writer.buffer);
+    return err;
+}
+
+}  // namespace keldran

@@ -1,0 +1,36 @@
+// The buffered output file of a conversion.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "dataset/ConversionFiles.h"
+
+namespace keldran {
+
+// Creates the file, or empties it when it exists; raises the failure that
+// fits the host's error (76 when the directory is gone).
+void createOutputFile(OutputWriter& writer, const std::string& hostPath);
+
+// Writes into a descriptor the caller owns (a temporary file, standard output).
+void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails);
+
+// Room for at least `count` bytes at the end of the buffer, writing the buffer
+// out first when it is short of it; raises on a failed write.
+char* reserveOutput(OutputWriter& writer, std::size_t count);
+void commitOutput(OutputWriter& writer, const char* end);
+
+void appendOutput(OutputWriter& writer, const char* bytes, std::size_t count);
+
+// Writes out what is buffered; raises on a failed write.
+void flushOutput(OutputWriter& writer);
+
+// Writes out what is buffered and closes the file (unless lent); always ends
+// closed. Returns 0 or the first host error; a write that failed before was
+// reported then and gives 0 here. A second call does nothing and returns 0.
+int finishOutput(OutputWriter& writer);
+
+// The failure raised for a host error while writing the output file.
+[[noreturn]] void raiseWriteFailure(const OutputWriter& writer, int err);
+
+}  // namespace keldran

@@ -1,0 +1,56 @@
+// The bytes of the output file and of the screen echo for one sample, per
+// layout. The dialogue and the command line share these, so both produce the
+// same file byte for byte. A new layout is one row of the layout table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "dataset/SampleScaling.h"
+#include "numtext/NumberText.h"
+
+namespace keldran {
+
+enum class Layout : int16_t {
+    comma = 1,  // header line, time, temperature and length change through templates
+    tab = 2,    // rounded temperature, TAB, rounded length change
+};
+
+// The templates of the output file (layout 1) and of the screen echo.
+inline constexpr NumTemplate kFileTimeTemplate = parseTemplate("######.#");
+inline constexpr NumTemplate kFileTemperatureTemplate = parseTemplate("####.##");
+inline constexpr NumTemplate kFileLengthTemplate = parseTemplate("######.###");
+inline constexpr NumTemplate kEchoTimeTemplate = parseTemplate("######.# ");
+inline constexpr NumTemplate kEchoTemperatureTemplate = parseTemplate("#####.## ");
+inline constexpr NumTemplate kEchoLengthTemplate = parseTemplate("#######.###");
+
+inline constexpr std::string_view kCommaHeaderLine = "    sec,       K,    miro m\r\n";
+
+// The most one file line or one echo text can take.
+inline constexpr std::size_t kMaxSampleLineBytes = 4 * kMaxNumberText + 16;
+
+// What a layout writes: the text before the first sample, each sample's
+// line (CR LF included) and its echo (without a line end).
+struct LayoutWriters {
+    Layout layout;
+    std::string_view headerLine;
+    char* (*writeLine)(char* out, const SamplePoint& p);
+    char* (*writeEcho)(char* out, const SamplePoint& p);
+};
+
+const LayoutWriters& writersOf(Layout layout);
+// The layout of a menu or option number; none for a number without one.
+std::optional<Layout> layoutOfNumber(int number);
+
+// Layout 1: time, temperature and length change through their templates, CR LF.
+char* writeCommaLine(char* out, const SamplePoint& p);
+// Layout 2: rounded temperature, TAB, rounded length change, CR LF.
+char* writeTabLine(char* out, const SamplePoint& p);
+char* writeSampleLine(char* out, const SamplePoint& p, Layout layout);
+
+// The echo of one sample without its line end; layout 1 starts with "Nr.=".
+char* writeEchoText(char* out, const SamplePoint& p, Layout layout);
+
+}  // namespace keldran

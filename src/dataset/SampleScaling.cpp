@@ -1,0 +1,50 @@
+#include "dataset/SampleScaling.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace keldran {
+
+namespace {
+
+// A zero product keeps no sign and a result below the normal range is zero:
+// neither may ever be written as "-0".
+float plusZeroIfTiny(float x) {
+    return std::fabs(x) < FLT_MIN ? 0.0f : x;
+}
+
+// floor(x * scale + 0.5) / scale with each operation rounded to single.
+float roundHalfUp(float x, float scale) {
+    float a = x * scale;
+    a = a + 0.5f;
+    a = std::floor(a);
+    a = a / scale;
+    return plusZeroIfTiny(a);
+}
+
+}  // namespace
+
+ScaleInputs scaleInputsOf(const MeasurementHeader& header) {
+    return ScaleInputs{header.SamplingTime, header.Resolution};
+}
+
+SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleInputs& inputs) {
+    // The time is computed afresh from n, never accumulated.
+    const float step = static_cast<float>(inputs.samplingTime) / 10.0f;
+    const float elapsed = static_cast<float>(static_cast<int32_t>(n) - 1);
+    SamplePoint p;
+    p.number = n;
+    p.timeSec = plusZeroIfTiny(step * elapsed);
+    p.temperatureK = plusZeroIfTiny(static_cast<float>(count0) * kTemperaturePerCount);
+    p.lengthUm = plusZeroIfTiny(static_cast<float>(count1) * inputs.resolution);
+    return p;
+}
+
+float roundedTemperature(float temperatureK) {
+    return roundHalfUp(temperatureK, 100.0f);
+}
+float roundedLength(float lengthUm) {
+    return roundHalfUp(lengthUm, 1000.0f);
+}
+
+}  // namespace keldran

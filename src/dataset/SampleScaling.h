@@ -1,0 +1,35 @@
+// Counts of one sample into physical values, every operation in single precision.
+#pragma once
+
+#include <cstdint>
+
+#include "dataset/MeasurementHeader.h"
+
+namespace keldran {
+
+struct SamplePoint {
+    int16_t number = 0;
+    float timeSec = 0;
+    float temperatureK = 0;
+    float lengthUm = 0;
+};
+
+// Kelvin per channel-0 count.
+inline constexpr float kTemperaturePerCount = 0.08f;
+
+// What the scaling takes from the header.
+struct ScaleInputs {
+    int16_t samplingTime = 0;  // tenths of a second between samples
+    float resolution = 0;      // micrometres per channel-1 count
+};
+
+ScaleInputs scaleInputsOf(const MeasurementHeader& header);
+
+// Sample n (1 or more) from its channel-0 and channel-1 counts.
+SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleInputs& inputs);
+
+// The rounded values of the tab file: temperature to 2 decimals, length to 3.
+float roundedTemperature(float temperatureK);
+float roundedLength(float lengthUm);
+
+}  // namespace keldran

@@ -1,0 +1,26 @@
+// The conversion of the chosen data set with the screen echo of every sample,
+// and the menu that chooses its layout.
+#pragma once
+
+#include <cstdint>
+
+#include "dataset/SampleScaling.h"
+#include "dialogue/RunState.h"
+
+namespace keldran {
+
+// Switches the failure trap off, names the three files (outputFileName is the
+// ".TMA" name) and opens them: both channel files read-only, then the output
+// file created or emptied. A missing channel file is failure 53, raised before
+// the output exists, so a failed open leaves no new file behind.
+void openConversionFiles(RunState& state);
+SamplePoint readSamplePoint(RunState& state, int16_t n);
+// Layout 1 (header line, comma columns) and layout 2 (tab columns), for
+// samples 1 to MeasDataPoint, each sample echoed before its line is written.
+void writeCommaFile(RunState& state);
+void writeTabFile(RunState& state);
+// Closes the channel files and the output file, writing out what is buffered.
+// A failure while flushing travels up once; the files are closed all the same.
+void closeAllFiles(RunState& state);
+
+}  // namespace keldran

@@ -1,0 +1,44 @@
+// The program-wide state of one run, from start to exit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/Console.h"
+#include "dataset/ConversionFiles.h"
+#include "dataset/MeasurementHeader.h"
+#include "dialogue/PathParts.h"
+
+namespace keldran {
+
+struct DataSetLocation {
+    std::string drive;      // empty or ending in ":"
+    std::string directory;  // empty or ending in "\"
+    std::string baseName;   // 1 to 8 bytes
+};
+
+// Working texts of the data-set choice; they keep their values between choices.
+struct ChoiceTexts {
+    std::string enteredPath;
+    PathParts currentParts;
+    std::string defaultDirectory;
+};
+
+struct RunState {
+    Console console;
+    DataSetLocation location;
+    std::string headerFileName;
+    MeasurementHeader header;
+    std::string confirmAnswer;
+    int16_t outputKind = 0;
+    std::string outputFileName;
+    bool trapArmed = false;  // the failure trap, armed with the not-found ending
+    ChoiceTexts choice;
+    ConversionFiles files;
+};
+
+// Runs the whole dialogue on the given port; returns the exit status
+// (0 in every ending of the dialogue, 128 + signal after SIGTERM or SIGHUP).
+int runProgram(RunState& state);
+
+}  // namespace keldran
