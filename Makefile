@@ -31,7 +31,7 @@ bench:
 	for b in build-bench/*_bench; do $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf build build-* $(BUILD) $(ASAN_BUILD) fuzz-out
 
 # Each fuzz target runs FUZZ_SECONDS (default 8); make fuzz FUZZ_SECONDS=600 for a long run.
 # New corpus entries go to fuzz-out/<target>/, findings to fuzz-out/<target>/crash-* and the

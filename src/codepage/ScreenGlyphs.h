@@ -1,6 +1,6 @@
 // What a character of the code page looks like on a UTF-8 host: the one mapping from the
 // code page's bytes to visible text that the terminal renderer, the plain
-// stream and the batch modes share. No byte of a cell ever reaches the host
+// stream and the commands share. No byte of a cell ever reaches the host
 // as a control: every control byte has a visible picture.
 #pragma once
 

@@ -11,7 +11,7 @@
 namespace keldran {
 
 // Sees the texts exactly as the program writes them, before the screen model
-// acts on their control bytes (the batch mode's report is made from these).
+// acts on their control bytes (a transcript of a whole run, for example).
 class ConsoleTap {
   public:
     virtual ~ConsoleTap() = default;
