@@ -14,6 +14,7 @@
 
 #include "console/Console.h"
 #include "dataset/HeaderFile.h"
+#include "dialogue/ReportScreen.h"
 #include "ground/Failure.h"
 
 using namespace keldran;
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(console.screen.column() == 1 && !console.screen.pending(),
               "report left the cursor within a line");
     } catch (const Failure& failure) {
-        check(overflows && failure.number == 6,
+        check(overflows && failure.number == FailureNumber::overflow,
               "a failure other than the derivative-time overflow");
     }
     checkScreen(console.screen);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dataset/SampleLines.h"
 #include "numtext/NumberText.h"
 #include "numtext/SingleDecimal.h"
 
