@@ -18,17 +18,17 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-enum OptionId : int { kLayout, kOutput, kQuiet, kInfo, kHelp, kVersion };
+enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kHelp, kVersion };
 
 constexpr OptionSpec kLegacyOptions[] = {
-    {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
-    {kQuiet, 'q', "quiet", false},  {kInfo, 0, "info", false},
-    {kHelp, 0, "help", false},      {kVersion, 0, "version", false},
+    {kLayout, 'l', "layout", true},  {kOutput, 'o', "output-dir", true},
+    {kQuiet, 'q', "quiet", false},   {kJobs, 'j', "jobs", true},
+    {kInfo, 0, "info", false},       {kHelp, 0, "help", false},
+    {kVersion, 0, "version", false},
 };
 constexpr OptionSpec kConvertOptions[] = {
-    {kLayout, 'l', "layout", true},
-    {kOutput, 'o', "output-dir", true},
-    {kQuiet, 'q', "quiet", false},
+    {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
+    {kQuiet, 'q', "quiet", false},  {kJobs, 'j', "jobs", true},
     {kHelp, 0, "help", false},
 };
 constexpr OptionSpec kInfoOptions[] = {{kHelp, 0, "help", false}};
@@ -61,6 +61,15 @@ void readOutput(const std::string& value, Request& request) {
     request.outputGiven = true;
 }
 
+// 1 to 256 workers, or 0 for one per core.
+void readWorkers(const std::string& value, Request& request) {
+    const bool digits = !value.empty() && value.size() <= 3 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(value) > 256)
+        throw UsageError{"the number of workers must be 0 to 256, not '" + value + "'"};
+    request.convert.workers = std::stoi(value);
+}
+
 // The options in the order typed: the first bad one is the one reported.
 void readOptions(const ScannedLine& line, Request& request) {
     bool help = false;
@@ -77,6 +86,9 @@ void readOptions(const ScannedLine& line, Request& request) {
                 break;
             case kQuiet:
                 request.convert.quiet = true;
+                break;
+            case kJobs:
+                readWorkers(option.value, request);
                 break;
             case kInfo:
                 request.action = Request::Action::info;

@@ -62,11 +62,11 @@ void tellWarning(CommandMessages& messages, std::string_view text) {
     tellLine(messages, "warning: ", text);
 }
 
-void finishMessages(CommandMessages& messages, int converted, int failed) {
+void finishMessages(CommandMessages& messages, int done, int failed, std::string_view doneWord) {
     takeProgressAway(messages);
     if (!messages.progress) return;
-    writeStandardError("keldran: " + std::to_string(converted + failed) +
-                       " data sets: " + std::to_string(converted) + " converted, " +
+    writeStandardError("keldran: " + std::to_string(done + failed) +
+                       " data sets: " + std::to_string(done) + " " + std::string(doneWord) + ", " +
                        std::to_string(failed) + " failed\n");
 }
 

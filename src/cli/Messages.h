@@ -24,7 +24,8 @@ void showProgress(CommandMessages& messages, int number, std::string_view name);
 void tellError(CommandMessages& messages, std::string_view text);
 void tellWarning(CommandMessages& messages, std::string_view text);
 // Takes the progress line away and, where it was kept, writes the summary.
-void finishMessages(CommandMessages& messages, int converted, int failed);
+void finishMessages(CommandMessages& messages, int done, int failed,
+                    std::string_view doneWord = "converted");
 
 // The reason of a failure in English, naming the file: its detail when the
 // step that raised it gave one, else the reason the number stands for.

@@ -9,14 +9,16 @@ constexpr std::string_view kConvertOptions =
     "                          2: tab file of temperature and length change\n"
     "  -o, --output-dir DIR    write NAME.TMA into DIR instead of beside the data set;\n"
     "                          -o - writes the text of one data set to standard output\n"
-    "  -q, --quiet             no progress line and no summary on a terminal\n";
+    "  -q, --quiet             no progress line and no summary on a terminal\n"
+    "  -j, --jobs N            convert N data sets at a time (default 1; 0: one per core);\n"
+    "                          messages still come in the order of the arguments\n";
 
 constexpr std::string_view kDataSetNames =
     "A data set is named by its .DM file or by its base path without extension;\n"
     "names match in any case.";
 
 std::string convertUsage() {
-    return "Usage: keldran convert [-l 1|2] [-o DIR|-] [-q] FILE.DM...\n"
+    return "Usage: keldran convert [-l 1|2] [-o DIR|-] [-q] [-j N] FILE.DM...\n"
            "Converts each data set into NAME.TMA, as the dialogue does.\n"
            "\n" +
            std::string(kConvertOptions) +
