@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "codepage/Cp932.h"
+
 namespace keldran {
 
 bool isLeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    return isCp932LeadByte(b);
 }
 
 bool isTrailByte(uint8_t b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    return isCp932TrailByte(b);
 }
 
 ScreenModel::ScreenModel() = default;

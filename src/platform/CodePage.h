@@ -1,27 +1,5 @@
-// Conversion between the program's code page (CP932 bytes) and the host's
-// UTF-8, through glibc's iconv. "CP932" keeps 0x5C as the backslash and 0x7E
-// as the tilde, as names on the disks use them.
+// The code page conversions moved to src/codepage, which needs no host call;
+// this header stays until its includers name codepage/Cp932.h themselves.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-namespace keldran {
-
-// One character of the code page (one byte, or a lead and trail byte) as
-// UTF-8; empty when the code page has no character for it.
-std::string cp932CharToUtf8(std::string_view bytes);
-
-// A whole CP932 text as UTF-8: a byte or pair without a character becomes
-// `replacement`.
-std::string cp932ToUtf8(std::string_view bytes, std::string_view replacement = "\xEF\xBF\xBD");
-
-// A UTF-8 text as CP932; a character without a CP932 form becomes
-// `replacement` (one byte, "?" by default). Bad UTF-8 counts as such a character.
-std::string utf8ToCp932(std::string_view text, char replacement = '?');
-
-// One Unicode scalar as CP932 bytes; empty when there is none.
-std::string codePointToCp932(char32_t codePoint);
-
-}  // namespace keldran
+#include "codepage/Cp932.h"
