@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test unit-test asan-test bench fuzz fuzz-smoke clean
+.PHONY: all build run test unit-test asan-test bench fuzz fuzz-smoke clean win-pure-test
 
 all: build
 
@@ -30,8 +30,16 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/*_bench; do $$b; done
 
+# The host-free folders' tests built with mingw-w64 and run under wine.
+WIN_PURE_BUILD ?= build-win-pure
+win-pure-test:
+	cmake -S . -B $(WIN_PURE_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DKELDRAN_PURE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN_PURE_BUILD) -j $(JOBS)
+	ctest --test-dir $(WIN_PURE_BUILD) --output-on-failure
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench $(WIN_PURE_BUILD)
 
 # Each fuzz target runs FUZZ_SECONDS (default 8); make fuzz FUZZ_SECONDS=600 for a long run.
 # New corpus entries go to fuzz-out/<target>/, findings to fuzz-out/<target>/crash-* and the
