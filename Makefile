@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test unit-test asan-test bench fuzz fuzz-smoke clean
+.PHONY: all build run test unit-test asan-test bench fuzz fuzz-smoke clean win-pure-test
 
 all: build
 
@@ -29,6 +29,14 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/*_bench; do $$b; done
+
+# The host-free folders' tests built with mingw-w64 and run under wine.
+WIN_PURE_BUILD ?= build-win-pure
+win-pure-test:
+	cmake -S . -B $(WIN_PURE_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DKELDRAN_PURE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN_PURE_BUILD) -j $(JOBS)
+	ctest --test-dir $(WIN_PURE_BUILD) --output-on-failure
 
 clean:
 	rm -rf build build-* $(BUILD) $(ASAN_BUILD) fuzz-out

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "console/ScreenModel.h"
 #include "platform/SysCalls.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "faults/FaultFixture.h"
 #include "ground/Messages.h"
 #include "tmux/TmuxSession.h"
