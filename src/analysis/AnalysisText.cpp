@@ -59,7 +59,8 @@ std::string cteText(const CteResult& cte) {
 }
 
 std::string tgText(const TgResult& tg) {
-    const char* method = tg.method == TgMethod::automatic ? "auto" : "tangents";
+    const std::string method = tg.method == TgMethod::automatic ? "auto" : "tangents";
+    if (!tg.tgK) return withError(method, tg.error);
     std::string text = orNone(tg.tgK, "%.2f K") + " (" + orNone(tg.tgC, "%.2f C") + ", " + method +
                        "); slopes " + orNone(tg.slopeBelowUmPerK, "%.5g") + " below, " +
                        orNone(tg.slopeAboveUmPerK, "%.5g") + " above um/K";

@@ -9,6 +9,8 @@ namespace keldran::analysis {
 
 namespace {
 
+constexpr double kWidestSpanK = 100000;
+
 struct Point {
     double t;
     double l;
@@ -113,6 +115,9 @@ BreakSearch searchBreak(std::span<const SamplePoint> samples,
     const double highest = points.back().t;
     const double span = highest - lowest;
     if (!(span > 0)) return {std::nullopt, "every sample is at one temperature"};
+
+    // Counts span at most 5243 K; far wider samples are no TMA run.
+    if (span > kWidestSpanK) return {std::nullopt, "the temperature span is too wide for a break"};
 
     const PrefixSums sums(points);
     const auto firstStep = static_cast<int64_t>(std::ceil((lowest + 0.1 * span) * 100));

@@ -168,6 +168,12 @@ TEST(AnalysisReport, TextBlock) {
               "L0           none (give --length for a CTE)\n"
               "temperature  300.08 K to 320.08 K\n"
               "Tg           310.08 K (36.93 C, tangents); slopes 1 below, 3 above um/K\n");
+
+    request.tg = {TgMethod::tangents, {300, 305}, {330, 340}};
+    EXPECT_NE(analysisText(analyseDataSet({"RUN.DM", "", samples, 0}, request))
+                  .find("\nTg           tangents; error: above: fewer than 2 samples from 330.00 K "
+                        "to 340.00 K\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -236,6 +236,8 @@ TEST(Definitions, AutomaticTgKeepsToItsRangeAndNeedsSamples) {
         {std::nullopt, pointsOf({{300, 1}, {300, 2}, {300, 3}}),
          "every sample is at one temperature"},
         {std::nullopt, {}, "fewer than 3 samples for a two-line fit"},
+        {std::nullopt, pointsOf({{0, 0}, {5e5f, 1}, {1e6f, 2}}),
+         "the temperature span is too wide for a break"},
     };
     for (const Case& c : cases) {
         AnalysisRequest request;
