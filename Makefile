@@ -4,15 +4,23 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test unit-test asan-test bench fuzz fuzz-smoke clean win-pure-test
+.PHONY: all deps test-deps build run test unit-test asan-test bench fuzz fuzz-smoke clean \
+	win-pure-test
 
 all: build
+
+# The Debian packages, installed when missing; a second run installs nothing.
+deps:
+	scripts/install-deps build
+test-deps:
+	scripts/install-deps all
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: deps
+	$(MAKE) build
 	cd examples && VEL="$(CURDIR)/examples/" ../$(BUILD)/keldran
 
 unit-test: build
@@ -23,7 +31,8 @@ asan-test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: unit-test asan-test fuzz-smoke
+test: test-deps
+	$(MAKE) unit-test asan-test fuzz-smoke
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
@@ -37,6 +46,8 @@ win-pure-test:
 	  -DKELDRAN_PURE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN_PURE_BUILD) -j $(JOBS)
 	ctest --test-dir $(WIN_PURE_BUILD) --output-on-failure
+
+include mk/install.mk
 
 clean:
 	rm -rf build build-* $(BUILD) $(ASAN_BUILD) fuzz-out

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "flow/FailureMessages.h"
-#include "location/DataSetChoice.h"
-#include "location/LineEntry.h"
-#include "platform/CodePage.h"
+#include "ground/Messages.h"
+#include "dialogue/DataSetChoice.h"
+#include "dialogue/LineEntry.h"
+#include "codepage/Cp932.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
