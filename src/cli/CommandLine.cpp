@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/AnalyzeCommand.h"
 #include "cli/ConvertCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
+#include "cli/OptionValues.h"
 #include "cli/Usage.h"
+#include "cli/UsageError.h"
 #include "platform/HostOutput.h"
 
 namespace keldran {
@@ -42,10 +45,6 @@ struct Request {
     bool outputGiven = false;
 };
 
-struct UsageError {
-    std::string reason;
-};
-
 void readLayout(const std::string& value, Request& request) {
     const std::optional<Layout> layout =
         value.size() == 1 ? layoutOfNumber(value[0] - '0') : std::nullopt;
@@ -59,15 +58,6 @@ void readOutput(const std::string& value, Request& request) {
     request.convert.toStandardOutput = value == "-";
     request.convert.outputDirectory = request.convert.toStandardOutput ? std::string() : value;
     request.outputGiven = true;
-}
-
-// 1 to 256 workers, or 0 for one per core.
-void readWorkers(const std::string& value, Request& request) {
-    const bool digits = !value.empty() && value.size() <= 3 &&
-                        value.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits || std::stoi(value) > 256)
-        throw UsageError{"the number of workers must be 0 to 256, not '" + value + "'"};
-    request.convert.workers = std::stoi(value);
 }
 
 // The options in the order typed: the first bad one is the one reported.
@@ -88,7 +78,7 @@ void readOptions(const ScannedLine& line, Request& request) {
                 request.convert.quiet = true;
                 break;
             case kJobs:
-                readWorkers(option.value, request);
+                request.convert.workers = workersOption(option.value);
                 break;
             case kInfo:
                 request.action = Request::Action::info;
@@ -176,8 +166,11 @@ int runCommandLine(int argc, char** argv) {
                                      : std::string("keldran --help");
     try {
         Request request;
+        const std::span<const std::string> rest =
+            arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
+        if (withCommand && arguments[0] == "analyze") return runAnalyzeCommand(rest);
         if (withCommand) {
-            request = readCommand(arguments[0], std::span(arguments).subspan(1));
+            request = readCommand(arguments[0], rest);
         } else {
             readOptions(scanOptions(arguments, kLegacyOptions), request);
             checkDataSets(request);

@@ -46,6 +46,32 @@ std::string infoUsage() {
            "Example: keldran info data/RUN1.DM\n";
 }
 
+std::string analyzeUsage() {
+    return "Usage: keldran analyze [--cte A:B]... [--tg A1:A2,B1:B2 | --tg auto] [--range A:B]\n"
+           "                       [--length UM] [--json] [-j N] FILE.DM...\n"
+           "The expansion coefficient (CTE) over temperature ranges and the glass\n"
+           "transition temperature (Tg) of each data set, from the samples the conversion\n"
+           "writes.\n"
+           "\n"
+           "      --cte A:B           CTE from A to B: least-squares fit and secant, in ppm/K;\n"
+           "                          may be given several times\n"
+           "      --tg A1:A2,B1:B2    Tg where the tangents over A1:A2 and B1:B2 meet\n"
+           "      --tg auto           Tg by a two-line fit (the default without --cte or --tg)\n"
+           "      --range A:B         the samples the automatic Tg looks at (all by default)\n"
+           "      --length UM         the initial length L0 in um (the header's by default)\n"
+           "      --json              one JSON object per data set, one a line\n"
+           "  -j, --jobs N            analyse N data sets at a time (default 1; 0: one per core)\n"
+           "      --help              show this text\n"
+           "\n"
+           "A temperature is in kelvin, or in degrees Celsius with a C suffix (25C).\n" +
+           std::string(kDataSetNames) +
+           "\n"
+           "Exit status: 0 when everything asked was computed, 1 when anything was not\n"
+           "(or a data set could not be read), 2 for a usage error.\n"
+           "\n"
+           "Example: keldran analyze --cte 310:370 --cte 400:500 --tg auto data/RUN1.DM\n";
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -59,6 +85,7 @@ std::string usageText() {
            "Commands:\n"
            "  convert     each data set into NAME.TMA (as without a command)\n"
            "  info        the parameter report of each data set\n"
+           "  analyze     the expansion coefficient and the glass transition of each data set\n"
            "  help        the help of a command: keldran help COMMAND\n"
            "\n" +
            std::string(kConvertOptions) +
@@ -78,6 +105,7 @@ std::string versionText() {
 std::optional<std::string> commandUsage(std::string_view command) {
     if (command == "convert") return convertUsage();
     if (command == "info") return infoUsage();
+    if (command == "analyze") return analyzeUsage();
     return std::nullopt;
 }
 
