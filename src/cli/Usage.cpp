@@ -1,5 +1,9 @@
 #include "cli/Usage.h"
 
+#include <nlohmann/json.hpp>
+
+#include "BuildInfo.h"
+
 namespace keldran {
 
 namespace {
@@ -99,7 +103,11 @@ std::string usageText() {
 }
 
 std::string versionText() {
-    return "keldran 1.0\n";
+    std::string text = "keldran " KELDRAN_VERSION " (built " KELDRAN_BUILD_DATE ")\n";
+    text += "libraries: nlohmann-json " + std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
+            std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
+            std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", code page tables from glibc iconv\n";
+    return text;
 }
 
 std::optional<std::string> commandUsage(std::string_view command) {
