@@ -3,6 +3,8 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cctype>
@@ -107,6 +109,12 @@ int missingGlyphCount(std::string_view text) {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
     Context cairo(cairo_create(surface.get()));
     return TextLayout(cairo.get(), text, 12.0).unknownGlyphs();
+}
+
+void releasePictureFonts() {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace keldran::plot

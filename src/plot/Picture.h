@@ -42,4 +42,9 @@ std::string renderPicture(const PlotDescription& plot, PictureFormat format, Pic
 // list has a glyph (they would show as boxes): 0 when a kanji title will show.
 int missingGlyphCount(std::string_view text);
 
+// Frees the font caches that Pango and fontconfig keep for the whole process,
+// so that a leak checker at exit sees none of them. For the end of a program
+// (or of a test run): no text may be drawn after it.
+void releasePictureFonts();
+
 }  // namespace keldran::plot

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plot/Picture.h"
+
 namespace keldran::test {
 namespace {
 
@@ -30,6 +32,16 @@ bool near(uint32_t pixel, int red, int green, int blue) {
     return std::abs(channel(pixel, 16) - red) < 40 && std::abs(channel(pixel, 8) - green) < 40 &&
            std::abs(channel(pixel, 0) - blue) < 40;
 }
+
+// The font caches go at the end of the run, so that the sanitizer build
+// reports our leaks and not the libraries' caches.
+class ReleaseFontsAtEnd : public testing::Environment {
+  public:
+    void TearDown() override { plot::releasePictureFonts(); }
+};
+
+[[maybe_unused]] testing::Environment* const kReleaseFonts =
+    testing::AddGlobalTestEnvironment(new ReleaseFontsAtEnd);
 
 }  // namespace
 
