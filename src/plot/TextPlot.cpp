@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "plot/AxisTicks.h"
 #include "plot/BrailleCanvas.h"
@@ -15,6 +16,11 @@ namespace keldran::plot {
 namespace {
 
 constexpr const char* kReset = "\x1b[0m";
+
+// A series' cells are owned by its palette slot, so that equal colours join.
+int paletteSlot(int colourIndex) {
+    return ((colourIndex % kPaletteSize) + kPaletteSize) % kPaletteSize;
+}
 
 std::string sgrFor(int owner) {
     if (owner == kOverlayOwner) return "\x1b[1m";
@@ -50,8 +56,7 @@ class ColouredLine {
 BrailleCanvas drawCanvas(const PlotDescription& plot, const TextPlan& plan) {
     BrailleCanvas canvas(plan.gridColumns, plan.gridRows);
     for (const PlotSeries& series : plot.series) {
-        int owner = ((series.colourIndex % kPaletteSize) + kPaletteSize) % kPaletteSize;
-        canvas.drawCurve(deviceCurve(series, plan.x, plan.y), owner);
+        canvas.drawCurve(deviceCurve(series, plan.x, plan.y), paletteSlot(series.colourIndex));
     }
     auto lineEnds = [&](const PlotLine& line) {
         double from = std::clamp(line.xFrom, plan.x.low, plan.x.high);
@@ -126,8 +131,7 @@ std::string legendLine(const PlotDescription& plot, int columns, bool colour) {
         int needed = (width > 0 ? 2 : 0) + 3 + displayWidth(label);
         if (width + needed > columns) break;
         if (width > 0) line.add("  ");
-        int owner = ((series.colourIndex % kPaletteSize) + kPaletteSize) % kPaletteSize;
-        line.add("\u2836\u2836", owner);
+        line.add("\u2836\u2836", paletteSlot(series.colourIndex));
         line.add(" " + label);
         width += needed;
     }
