@@ -41,6 +41,7 @@ class PrefixSums {
         }
         centreT_ = sumT / static_cast<double>(n_);
         const double centreL = sumL / static_cast<double>(n_);
+        centreL_ = centreL;
         sums_.resize(n_ + 1);
         for (std::size_t i = 0; i < n_; ++i) {
             const double t = points[i].t - centreT_;
@@ -92,6 +93,7 @@ class PrefixSums {
         fit.slopeAbove = (a11 * b2 - a12 * b1) / det;
         const double total = ll_ - sy * sy / n;
         fit.residualBroken = std::max(total - fit.slopeBelow * b1 - fit.slopeAbove * b2, 0.0);
+        fit.levelAtBreak = centreL_ + (sy - fit.slopeBelow * su - fit.slopeAbove * sv) / n;
         return true;
     }
 
@@ -101,6 +103,7 @@ class PrefixSums {
     };
     std::size_t n_;
     double centreT_ = 0;
+    double centreL_ = 0;
     double ll_ = 0;
     std::vector<Sums> sums_;
 };

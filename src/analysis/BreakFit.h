@@ -16,9 +16,10 @@ namespace keldran::analysis {
 struct BreakFit {
     int64_t breakHundredthsK = 0;  // Tb x 100, exactly
     double breakK = 0;
-    double slopeBelow = 0;  // m1, micrometres per kelvin
-    double slopeAbove = 0;  // m2
-    double lowestK = 0;     // the coldest and hottest samples of the fit
+    double slopeBelow = 0;    // m1, micrometres per kelvin
+    double slopeAbove = 0;    // m2
+    double levelAtBreak = 0;  // a: the fit's length change at Tb, micrometres
+    double lowestK = 0;       // the coldest and hottest samples of the fit
     double highestK = 0;
     double residualBroken = 0;    // the two-line fit's sum of squared residuals
     double residualStraight = 0;  // one straight line's

@@ -38,6 +38,8 @@ CteResult expansionOver(std::span<const SamplePoint> samples, double lengthUm,
     const LineFit fit = fitLine(samples, range);
     result.samples = fit.samples;
     result.r2 = fit.r2;
+    result.fitSlopeUmPerK = fit.slope;
+    result.fitInterceptUm = fit.intercept;
     const bool lengthKnown = lengthUm > 0;
     if (!lengthKnown) addError(result.error, "no initial length: give --length");
     if (!fit.slope) addError(result.error, "fit: " + fitFailure(fit, range));
@@ -62,6 +64,8 @@ TgResult tgByTangents(std::span<const SamplePoint> samples, const TgChoice& choi
     const LineFit above = fitLine(samples, choice.above);
     result.slopeBelowUmPerK = below.slope;
     result.slopeAboveUmPerK = above.slope;
+    result.interceptBelowUm = below.intercept;
+    result.interceptAboveUm = above.intercept;
     if (!below.slope) addError(result.error, "below: " + fitFailure(below, choice.below));
     if (!above.slope) addError(result.error, "above: " + fitFailure(above, choice.above));
     if (!below.slope || !above.slope) return result;
@@ -94,6 +98,8 @@ TgResult tgByBreak(std::span<const SamplePoint> samples,
     result.tgC = static_cast<double>(fit.breakHundredthsK - kZeroCelsiusHundredths) / 100;
     result.slopeBelowUmPerK = fit.slopeBelow;
     result.slopeAboveUmPerK = fit.slopeAbove;
+    result.interceptBelowUm = fit.levelAtBreak - fit.slopeBelow * fit.breakK;
+    result.interceptAboveUm = fit.levelAtBreak - fit.slopeAbove * fit.breakK;
     return result;
 }
 

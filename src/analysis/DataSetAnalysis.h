@@ -26,8 +26,10 @@ struct CteResult {
     std::size_t samples = 0;        // in the range
     std::optional<double> fitPerK;  // least-squares slope / L0
     std::optional<double> r2;
-    std::optional<double> secantPerK;  // (dL(B) - dL(A)) / (L0 (B - A))
-    std::string error;                 // empty when every value is given
+    std::optional<double> secantPerK;      // (dL(B) - dL(A)) / (L0 (B - A))
+    std::optional<double> fitSlopeUmPerK;  // the fit line dL = slope T + intercept, for drawing
+    std::optional<double> fitInterceptUm;
+    std::string error;  // empty when every value is given
 };
 
 struct TgResult {
@@ -39,6 +41,9 @@ struct TgResult {
     std::optional<double> tgC;
     std::optional<double> slopeBelowUmPerK;
     std::optional<double> slopeAboveUmPerK;
+    // The lines' intercepts (dL = slope T + intercept), for drawing them.
+    std::optional<double> interceptBelowUm;
+    std::optional<double> interceptAboveUm;
     std::string error;  // empty when the Tg is given
 };
 

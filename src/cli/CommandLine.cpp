@@ -11,6 +11,7 @@
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
 #include "cli/OptionValues.h"
+#include "cli/PlotCommand.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
 #include "platform/HostOutput.h"
@@ -169,6 +170,7 @@ int runCommandLine(int argc, char** argv) {
         const std::span<const std::string> rest =
             arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
         if (withCommand && arguments[0] == "analyze") return runAnalyzeCommand(rest);
+        if (withCommand && arguments[0] == "plot") return runPlotCommand(rest);
         if (withCommand) {
             request = readCommand(arguments[0], rest);
         } else {

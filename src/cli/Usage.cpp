@@ -76,6 +76,33 @@ std::string analyzeUsage() {
            "Example: keldran analyze --cte 310:370 --cte 400:500 --tg auto data/RUN1.DM\n";
 }
 
+std::string plotUsage() {
+    return "Usage: keldran plot [-o FILE.svg|FILE.png|FILE.pdf] [--size WxH] [--x "
+           "temperature|time]\n"
+           "                    [--y length|strain] [--celsius] [--cte A:B]...\n"
+           "                    [--tg A1:A2,B1:B2 | --tg auto] FILE.DM...\n"
+           "Draws the curves of the data sets on one set of axes: into a picture, or in the\n"
+           "terminal in braille dots when no -o is given.\n"
+           "\n"
+           "  -o, --output FILE       the picture: .svg, .png or .pdf\n"
+           "      --size WxH          its size in pixels (points for PDF), default 1200x800\n"
+           "      --x temperature|time  the x axis (default temperature)\n"
+           "      --y length|strain   the y axis: length change in um, or dL/L0\n"
+           "      --celsius           temperatures in degrees Celsius\n"
+           "      --cte A:B           shade the range and draw its fit, labelled in ppm/K\n"
+           "      --tg A1:A2,B1:B2    draw the tangents and mark the Tg (or --tg auto)\n"
+           "      --help              show this text\n"
+           "\n"
+           "Temperatures as for keldran analyze (25C is in degrees Celsius). " +
+           std::string(kDataSetNames) +
+           "\n"
+           "Exit status: 0 when everything was drawn, 1 when a data set could not be read\n"
+           "(then no picture is written) or part of what was asked cannot be shown, 2 for\n"
+           "a usage error.\n"
+           "\n"
+           "Example: keldran plot -o run1.png --cte 310:370 --tg auto data/RUN1.DM\n";
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -90,6 +117,7 @@ std::string usageText() {
            "  convert     each data set into NAME.TMA (as without a command)\n"
            "  info        the parameter report of each data set\n"
            "  analyze     the expansion coefficient and the glass transition of each data set\n"
+           "  plot        the curves as a picture or in the terminal\n"
            "  help        the help of a command: keldran help COMMAND\n"
            "\n" +
            std::string(kConvertOptions) +
@@ -114,6 +142,7 @@ std::optional<std::string> commandUsage(std::string_view command) {
     if (command == "convert") return convertUsage();
     if (command == "info") return infoUsage();
     if (command == "analyze") return analyzeUsage();
+    if (command == "plot") return plotUsage();
     return std::nullopt;
 }
 

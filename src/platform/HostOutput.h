@@ -23,6 +23,17 @@ int writeStandardOutput(std::string_view bytes);
 void writeStandardError(std::string_view bytes);
 
 bool standardErrorIsTerminal();
+bool standardOutputIsTerminal();
+
+struct WindowSize {
+    int columns = 0;
+    int rows = 0;
+};
+// The window of the terminal on standard output; none when it is no terminal.
+std::optional<WindowSize> standardOutputWindow();
+
+// The host's environment variable as it stands (UTF-8 on this host); none when unset.
+std::optional<std::string> environmentText(const std::string& name);
 // Columns of the terminal on standard error; 80 when unknown.
 int standardErrorColumns();
 

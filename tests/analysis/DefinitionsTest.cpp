@@ -217,6 +217,9 @@ TEST(Definitions, AutomaticTgOnAnExactHinge) {
     EXPECT_EQ(*tg.tgC, 36.85);
     EXPECT_NEAR(*tg.slopeBelowUmPerK, 1, 1e-9);
     EXPECT_NEAR(*tg.slopeAboveUmPerK, 3, 1e-9);
+    // The lines drawn: dL = T - 300 below, dL = 3 T - 920 above, meeting at (310, 10).
+    EXPECT_NEAR(*tg.interceptBelowUm, -300, 1e-6);
+    EXPECT_NEAR(*tg.interceptAboveUm, -920, 1e-6);
     EXPECT_EQ(tg.below->fromK, 300);
     EXPECT_EQ(tg.below->toK, 310);
     EXPECT_EQ(tg.above->fromK, 310);
