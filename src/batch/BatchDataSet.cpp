@@ -7,6 +7,7 @@
 #include "header/HeaderReader.h"
 #include "platform/BatchHost.h"
 #include "platform/HostFiles.h"
+#include "platform/TemporaryFile.h"
 
 namespace keldran {
 
@@ -35,7 +36,7 @@ void writeThroughTemporary(const DataSetFiles& files, const MeasurementHeader& h
                            int16_t layout) {
     std::string temporary;
     int fd = -1;
-    if (int err = createTemporaryFor(files.outputPath, temporary, fd); err != 0)
+    if (int err = createTemporaryBeside(files.outputPath, temporary, fd); err != 0)
         raiseOutputFailure("create", err, files.outputPath);
     try {
         convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,

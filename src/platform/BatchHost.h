@@ -1,6 +1,6 @@
 // What the command-line mode needs from the host beyond the program's own
-// file operations: temporary output files renamed into place, the standard
-// streams and the signals.
+// file operations (and the temporary files of platform/TemporaryFile.h):
+// the standard streams and the signals.
 #pragma once
 
 #include <sys/types.h>
@@ -11,14 +11,6 @@
 #include <string_view>
 
 namespace keldran {
-
-// Creates a new, empty file beside `finalPath` under a hidden temporary name,
-// remembered so that a fatal signal removes it. Returns 0 or an errno.
-int createTemporaryFor(const std::string& finalPath, std::string& temporaryPath, int& fd);
-// Renames the temporary file onto its final name (replacing a file there).
-int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath);
-// Removes the temporary file; nothing when it is already gone.
-void discardTemporary(const std::string& temporaryPath);
 
 // Writes of the standard streams: everything or an errno.
 int writeStandardOutput(std::string_view bytes);
