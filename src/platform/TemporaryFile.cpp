@@ -93,16 +93,17 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
     const std::string directory = directoryPart(finalPath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporaryPath = directory + ".keldran-" + randomCharacters() + ".tmp";
-        // Armed before the file exists, so no signal can leave it behind.
-        remember(temporaryPath, finalPath);
+        // Remembered only once the file is ours (a name taken by another
+        // process must never reach a handler), with the signals held from
+        // the create on, so none can leave it behind either.
+        AllSignalsBlocked blocked;
         const int f = openExclusively(temporaryPath);
         if (f >= 0) {
+            remember(temporaryPath, finalPath);
             fd = f;
             return 0;
         }
-        const int err = errno;
-        forget();
-        if (err != EEXIST) return err;
+        if (errno != EEXIST) return errno;
     }
     return EEXIST;
 }

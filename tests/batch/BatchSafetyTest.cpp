@@ -1,11 +1,15 @@
 // The command line's care with the files around it: temporary names that
 // fit any legal output name, and no file of another process ever touched.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "batch/BatchFixture.h"
+#include "platform/SysCalls.h"
+#include "platform/TemporaryFile.h"
 
 namespace keldran {
 namespace {
@@ -33,6 +37,38 @@ TEST(BatchSafety, LongestBaseNamesConvertThroughTheirTemporary) {
         EXPECT_EQ(readFile(dir / (base + ".TMA")), ".08\t.006\r\n.16\t.008\r\n");
         EXPECT_EQ(entriesOf(dir.path()).size(), 4u) << "no temporary is left";
     }
+}
+
+// Another process holds the first temporary name tried; a signal that comes
+// while the name is tried must not remove that process's file.
+std::string takenName;
+int openTakenBySomeoneElse(const char* path, int flags, mode_t mode) {
+    if (takenName.empty() && std::string(path).find("/.keldran-") != std::string::npos) {
+        takenName = path;
+        test::writeFile(takenName, "another process's file");
+        removeRememberedTemporary();  // what a signal's handler does at this moment
+        errno = EEXIST;
+        return -1;
+    }
+    return realSysCalls().open(path, flags, mode);
+}
+
+TEST(BatchSafety, ATemporaryNameTakenByAnotherProcessIsNeverRemoved) {
+    TempDir dir;
+    takenName.clear();
+    sysCalls().open = openTakenBySomeoneElse;
+    std::string temporary;
+    int fd = -1;
+    const int err = createTemporaryBeside((dir / "OUT.TMA").string(), temporary, fd);
+    sysCalls() = realSysCalls();
+    ASSERT_EQ(err, 0);
+    EXPECT_NE(temporary, takenName);
+    EXPECT_EQ(readFile(takenName), "another process's file");
+    ::close(fd);
+    // Once the file is ours, the handler's removal does reach it.
+    removeRememberedTemporary();
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(fs::exists(takenName));
 }
 
 }  // namespace
