@@ -9,14 +9,13 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/EndingSignals.h"
 #include "platform/HostFiles.h"
 #include "platform/TemporaryFile.h"
 
 namespace keldran {
 
 namespace {
-
-const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void removeTemporaryAndDie(int signalNumber) {
     removeRememberedTemporary();
@@ -51,7 +50,8 @@ void prepareBatchSignals() {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = removeTemporaryAndDie;
     sigemptyset(&action.sa_mask);
-    for (int s : kCleanupSignals) {
+    for (int s : endingSignals()) {
+        if (s == SIGXFSZ) continue;
         struct sigaction old;
         // A signal the caller ignores (nohup, a background job) stays ignored.
         if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

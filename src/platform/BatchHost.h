@@ -21,7 +21,7 @@ bool standardErrorIsTerminal();
 int standardErrorColumns();
 
 // A write past RLIMIT_FSIZE fails with EFBIG instead of killing the process,
-// and SIGINT, SIGTERM and SIGHUP remove the temporary file before they end it.
+// and every other signal that ends the process removes the temporary file first.
 void prepareBatchSignals();
 
 }  // namespace keldran

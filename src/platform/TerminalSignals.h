@@ -20,7 +20,8 @@ struct SignalSinks {
 };
 
 // Installs the handlers (and ignores SIGPIPE: a closed output is noticed on
-// write). Fatal signals run the emergency restore and die of the default action.
+// write). Every other signal whose default action ends the program removes
+// the temporary output file, runs the emergency restore and dies of that action.
 void installSignalHandlers(const SignalSinks& sinks);
 // Puts back the dispositions installSignalHandlers found.
 void removeSignalHandlers();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +71,45 @@ TEST(BatchSafety, ATemporaryNameTakenByAnotherProcessIsNeverRemoved) {
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_TRUE(fs::exists(takenName));
 }
+
+// Data sets of 32767 samples, so that most of the run is spent with a
+// temporary in flight.
+void writeLongDataSets(const fs::path& dir, int count) {
+    writeDataSet(dir, "D0", simpleHeader(1, 5, 32767), batchtest::spreadCounts(32767, 1),
+                 batchtest::spreadCounts(32767, 2));
+    for (int i = 1; i < count; ++i)
+        for (const char* extension : {".DM", ".0", ".1"})
+            fs::copy_file(dir / (std::string("D0") + extension),
+                          dir / ("D" + std::to_string(i) + extension));
+}
+
+class SignalMidBatch : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalMidBatch, endsTheRunAndLeavesNoTemporary) {
+    TempDir dir;
+    writeLongDataSets(dir.path(), 60);
+    std::string names;
+    for (int i = 0; i < 60; ++i) names += " D" + std::to_string(i);
+    // The program is stopped while a temporary is there and gets the signal
+    // then, so the signal always meets one. A background job of a script
+    // would otherwise start with SIGQUIT ignored.
+    const std::string script =
+        "cd " + batchtest::quoted(dir.str()) + " || exit; ulimit -c 0; env --default-signal " +
+        batchtest::quoted(KELDRAN_BINARY) + names +
+        " & pid=$!; tmp() { ls -A | grep -q '^[.]'; }; i=0; "
+        "while [ $i -lt 5000 ]; do i=$((i+1)); tmp || continue; kill -STOP $pid; sleep 0.05; "
+        "tmp && break; kill -CONT $pid; done; kill -" +
+        std::to_string(GetParam()) + " $pid; kill -CONT $pid; wait $pid; echo $?";
+    std::string output;
+    test::runCommand("sh -c " + batchtest::quoted(script), &output);
+    EXPECT_EQ(output, std::to_string(128 + GetParam()) + "\n");
+    for (const std::string& name : entriesOf(dir.path())) EXPECT_NE(name[0], '.') << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidBatch,
+                         ::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR,
+                                           SIGRTMIN + 1),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 }  // namespace
 }  // namespace keldran

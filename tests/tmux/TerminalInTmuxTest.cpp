@@ -158,12 +158,15 @@ TEST_P(EndingBySignal, putsTheTerminalBackAndLeavesTheScreen) {
         << "the screen stays after the exit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingBySignal,
-                         ::testing::Values(Ending{SIGTERM, 128 + SIGTERM},
-                                           Ending{SIGHUP, 128 + SIGHUP},
-                                           Ending{SIGSEGV, 128 + SIGSEGV},
-                                           Ending{SIGABRT, 128 + SIGABRT}),
-                         [](const auto& info) { return std::to_string(info.param.signal); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingBySignal,
+    ::testing::Values(Ending{SIGTERM, 128 + SIGTERM}, Ending{SIGHUP, 128 + SIGHUP},
+                      Ending{SIGSEGV, 128 + SIGSEGV}, Ending{SIGABRT, 128 + SIGABRT},
+                      // Outside any list of favourites.
+                      Ending{SIGPWR, 128 + SIGPWR}, Ending{SIGVTALRM, 128 + SIGVTALRM},
+                      Ending{SIGPROF, 128 + SIGPROF}, Ending{SIGRTMIN + 3, 128 + SIGRTMIN + 3},
+                      Ending{SIGRTMAX, 128 + SIGRTMAX}),
+    [](const auto& info) { return std::to_string(info.param.signal); });
 
 TEST_F(ProgramInTmux, noColorKeepsReverseVideoAndDumbTerminalsGetPlainText) {
     start("env NO_COLOR=1");
