@@ -110,7 +110,7 @@ TEST_F(AcceptanceDialogue, aDirectoryWithoutDataSetsEndsNotFoundWithoutClaimingA
         concat(bannerRows(), {"", std::string(79, '='), "Path which you gave me is " + dataPath(),
                               "Current Path is " + data.string()});
     ASSERT_TRUE(shows(withAnyKeyPrompt(screenOf(notFoundLines(shownBefore)))));
-    leaveTheFinalScreen();
+    leaveTheFinalScreen(1);
     EXPECT_TRUE(fs::is_empty(data)) << "nothing was written";
 }
 
