@@ -102,9 +102,12 @@ void installSignalHandlers(const SignalSinks& sinks) {
     sinkWakeFd = sinks.wakeFd;
     for (int sig : kFlagSignals) install(sig, onFlagSignal, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
+    // A write past RLIMIT_FSIZE fails with EFBIG, reported as a full disk.
+    install(SIGXFSZ, SIG_IGN, 0);
     // Every other signal that would end the program puts the terminal back first.
     for (int sig : endingSignals()) {
-        if (sig == SIGPIPE || isFlagSignal(sig) || ignoredByTheCaller(sig)) continue;
+        if (sig == SIGPIPE || sig == SIGXFSZ || isFlagSignal(sig) || ignoredByTheCaller(sig))
+            continue;
         install(sig, onFatalSignal, SA_RESTART | SA_NODEFER | SA_RESETHAND);
     }
 }

@@ -58,5 +58,21 @@ TEST_P(ExitStatus, ofAPipedRunTellsItsEnding) {
 INSTANTIATE_TEST_SUITE_P(Endings, ExitStatus, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ExitStatus, aFileSizeLimitEndsInTheFullDiskReport) {
+    // ulimit -f 1 stops the file at 512 bytes, inside the second sample line.
+    test::TempDir dir;
+    test::writeFaultDataSet(dir.path(), "S", 100);
+    test::writeFile(dir / "keys", " YS\rY1\r");
+    // The screen goes through a pipe, which the limit does not cut.
+    test::runCommand("cd " + test::shellQuote(dir.str()) +
+                     " && { (ulimit -f 1; VEL=" + test::shellQuote(dir.str() + "/") +
+                     " exec timeout 20 " + test::shellQuote(KELDRAN_BINARY) +
+                     " < keys 2>&1); echo $? > status; } | cat > out.txt");
+    EXPECT_EQ(test::readFile(dir / "status"), "1\n") << "not killed by SIGXFSZ";
+    const std::string out = test::readFile(dir / "out.txt");
+    EXPECT_NE(out.find("(ERR=61)"), std::string::npos) << out;
+    EXPECT_EQ(fs::file_size(dir / "S.TMA"), 512u) << "what was written stays";
+}
+
 }  // namespace
 }  // namespace keldran
