@@ -8,6 +8,7 @@
 #include "convert/OutputWriter.h"
 #include "convert/SampleLines.h"
 #include "flow/Failure.h"
+#include "platform/HostFiles.h"
 #include "platform/HostPaths.h"
 
 namespace keldran {
@@ -70,8 +71,14 @@ void writeTabFile(RunState& state) {
 }
 
 void closeAllFiles(RunState& state) {
-    if (int err = closeConversionFiles(state.files); err != 0)
-        raiseWriteFailure(state.files.output, err);
+    const int err = closeConversionFiles(state.files);
+    // Every ending puts the output in place, with every line written before it.
+    const int placeErr = placeOutput(state.files.output);
+    if (err != 0) raiseWriteFailure(state.files.output, err);
+    if (placeErr != 0)
+        raiseFailure(failureNumberFor(placeErr), "cannot create output file " +
+                                                     state.files.output.hostPath + ": " +
+                                                     hostErrorText(placeErr));
 }
 
 }  // namespace keldran

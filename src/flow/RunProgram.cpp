@@ -121,9 +121,7 @@ int runEnding(RunState& s, const std::function<void()>& ending, int status, int 
     }
 }
 
-}  // namespace
-
-int runProgram(RunState& s) {
+int runToAnEnding(RunState& s) {
     try {
         runDialogue(s);
         return kNormalEnd;
@@ -142,6 +140,19 @@ int runProgram(RunState& s) {
         return runEnding(
             s, [&s, copy] { showFailureReport(s, copy); }, kFailedEnd, 1);
     }
+}
+
+}  // namespace
+
+int runProgram(RunState& s) {
+    const int status = runToAnEnding(s);
+    // An ending cut short by a third event has not closed the files: no
+    // temporary may outlive the run.
+    try {
+        closeAllFiles(s);
+    } catch (...) {
+    }
+    return status;
 }
 
 }  // namespace keldran

@@ -22,6 +22,12 @@ int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got);
 // reader of a FIFO: without one the open fails with ENXIO.
 int createOutput(const std::string& hostPath, int& fd);
 
+// Opens an existing FIFO or character device (links followed) for writing,
+// never creating, emptying or waiting for a reader (ENXIO without one).
+// Returns EISDIR for a directory, EEXIST for any other existing file, which
+// it leaves untouched, and ENOENT when nothing is there.
+int openStreamOutput(const std::string& hostPath, int& fd);
+
 // Writes every byte; a write that stores fewer bytes than asked is ENOSPC.
 int writeAll(int fd, const void* data, size_t count);
 

@@ -9,6 +9,7 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/KeyDecoder.h"
+#include "platform/TemporaryFile.h"
 #include "platform/TerminalMode.h"
 #include "platform/TerminalPort.h"
 #include "platform/TerminalSignals.h"
@@ -182,7 +183,9 @@ void KeyWatch::run() {
         now = Clock::now();
         if (ready > 0 && fds[0].revents != 0 && !drainWake(now)) return;
         if (terminating_ && now >= terminateDeadline_) {
-            // The program did not end in time (blocked in a write, perhaps).
+            // The program did not end in time (blocked in a write, perhaps):
+            // what reached the output is kept under its name, as at any ending.
+            placeRememberedTemporary();
             emergencyRestore();
             _exit(128 + terminateSignal_.load());
         }

@@ -40,6 +40,35 @@ TEST(BatchSafety, LongestBaseNamesConvertThroughTheirTemporary) {
     }
 }
 
+// An existing NAME.TMA is replaced by the new file: whatever it links to,
+// the data set's own files included, stays as it was.
+TEST(BatchSafety, AnExistingOutputIsReplacedAndWhatItLinksToIsKept) {
+    struct Link {
+        const char* name;
+        const char* target;
+        bool hard;
+    };
+    for (const Link& link : {Link{"symbolic to .0", "S.0", false}, Link{"hard to .1", "S.1", true},
+                             Link{"symbolic to another file", "notes.txt", false},
+                             Link{"hard to another file", "notes.txt", true}}) {
+        SCOPED_TRACE(link.name);
+        TempDir dir;
+        writeDataSet(dir.path(), "S", simpleHeader(2, 5, 2), {1, 2}, {3, 4});
+        test::writeFile(dir / "notes.txt", "somebody's notes\n");
+        const std::string kept = readFile(dir / link.target);
+        if (link.hard)
+            fs::create_hard_link(dir / link.target, dir / "S.TMA");
+        else
+            fs::create_symlink(link.target, dir / "S.TMA");
+        const ProgramRun run = runKeldran("-l 2 S", dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readFile(dir / link.target), kept);
+        EXPECT_FALSE(fs::is_symlink(dir / "S.TMA"));
+        EXPECT_EQ(fs::hard_link_count(dir / "S.TMA"), 1u);
+        EXPECT_EQ(readFile(dir / "S.TMA"), ".08\t.006\r\n.16\t.008\r\n");
+    }
+}
+
 // Another process holds the first temporary name tried; a signal that comes
 // while the name is tried must not remove that process's file.
 std::string takenName;

@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(WhenShown, DirectoryRemoved, ::testing::Values(" TMAmod
 
 int gRefusal = 0;
 
+// The output is the only file the dialogue creates (under a temporary name).
 int openRefusingOutput(const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) && endsWith(path, ".TMA")) {
+    if (flags & O_CREAT) {
         errno = gRefusal;
         return -1;
     }
