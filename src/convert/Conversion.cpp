@@ -8,6 +8,7 @@
 #include "convert/OutputWriter.h"
 #include "convert/SampleLines.h"
 #include "flow/Failure.h"
+#include "platform/CodePage.h"
 #include "platform/HostFiles.h"
 #include "platform/HostPaths.h"
 
@@ -44,12 +45,27 @@ void writeLayout(RunState& state, int16_t layout) {
     }
 }
 
+// The base name as the header file on the disk spells it ("SAMPLE" for
+// SAMPLE.DM, whatever was typed); as typed when there is no such file.
+std::string baseNameOnTheDisk(const std::string& headerFileName, const std::string& typed) {
+    const std::optional<std::string> path = hostPathFor(headerFileName);
+    if (!path) return typed;
+    const std::string& headerHostPath = *path;
+    const auto slash = headerHostPath.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? headerHostPath : headerHostPath.substr(slash + 1);
+    const std::string found = utf8ToCp932(name.substr(0, name.size() - 3));
+    return sameNameIgnoringCase(found, typed) ? found : typed;
+}
+
 }  // namespace
 
 void openConversionFiles(RunState& state) {
     state.trapArmed = false;
     const DataSetLocation& at = state.location;
-    const std::string stem = at.drive + at.directory + at.baseName;
+    const std::string typedStem = at.drive + at.directory + at.baseName;
+    const std::string stem =
+        at.drive + at.directory + baseNameOnTheDisk(typedStem + ".DM", at.baseName);
     state.outputFileName = stem + ".TMA";
     const std::string channel0Path = hostPathOf(stem + ".0");
     const std::string channel1Path = hostPathOf(stem + ".1");
