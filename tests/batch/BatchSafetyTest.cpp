@@ -9,6 +9,7 @@
 #include <string>
 
 #include "batch/BatchFixture.h"
+#include "batch/BatchMessages.h"
 #include "platform/SysCalls.h"
 #include "platform/TemporaryFile.h"
 
@@ -67,6 +68,46 @@ TEST(BatchSafety, AnExistingOutputIsReplacedAndWhatItLinksToIsKept) {
         EXPECT_EQ(fs::hard_link_count(dir / "S.TMA"), 1u);
         EXPECT_EQ(readFile(dir / "S.TMA"), ".08\t.006\r\n.16\t.008\r\n");
     }
+}
+
+TEST(BatchSafety, NamesAreQuotedAsPrintableUtf8) {
+    struct Case {
+        std::string name, shown;
+    };
+    const Case cases[] = {
+        {"plain/SAMPLE.DM", "plain/SAMPLE.DM"},
+        {"\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf \xc3\xa9",
+         "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf \xc3\xa9"},
+        {"a\x9b"
+         "31mb",
+         "a\\x9b"
+         "31mb"},  // C1 CSI as a raw byte
+        {"a\xc2\x9b"
+         "31mb",
+         "a\\xc2\\x9b"
+         "31mb"},                    // the same in UTF-8
+        {"\xff\xfe", "\\xff\\xfe"},  // no UTF-8 at all
+        {"\x1b]0;title\x07\n\x7f", "\\x1b]0;title\\x07\\x0a\\x7f"},
+        {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // overlong, surrogate
+        {"\xe3\x83", "\\xe3\\x83"},                             // cut short
+        {"ab\xe2\x80\xae"
+         "cd",
+         "ab\\xe2\\x80\\xae"
+         "cd"},  // right-to-left override
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printableName(c.name), c.shown) << c.shown;
+}
+
+TEST(BatchSafety, NoByteOfANameReachesStandardErrorRaw) {
+    TempDir dir;
+    const ProgramRun run = runKeldran(
+        "$(printf 'x\\233y') $(printf 'x\\302\\233y') $(printf '\\377\\376')", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "keldran: cannot open header file x\\x9by.DM: no such file or directory\n"
+              "keldran: cannot open header file x\\xc2\\x9by.DM: no such file or directory\n"
+              "keldran: cannot open header file \\xff\\xfe.DM: no such file or directory\n");
 }
 
 // Another process holds the first temporary name tried; a signal that comes
