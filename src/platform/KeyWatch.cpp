@@ -104,9 +104,12 @@ KeyWatch::Wake KeyWatch::waitWhilePaused() {
 
 KeyWatch::Wake KeyWatch::waitForRedraw() {
     std::unique_lock<std::mutex> guard(lock_);
+    const unsigned pausedAtStart = events_.load() & kPauseRequested;
     for (;;) {
         if (redraw_.load()) return Wake::redraw;
-        if (events_.load() & (kInterruptPending | kTerminateRequest)) return Wake::ready;
+        const unsigned events = events_.load();
+        if (events & (kInterruptPending | kTerminateRequest)) return Wake::ready;
+        if ((events & kPauseRequested) != pausedAtStart) return Wake::ready;  // the pause key
         changed_.wait(guard);
     }
 }
