@@ -10,10 +10,10 @@
 namespace keldran {
 
 // Switches the failure trap off, names the three files (outputFileName is the
-// ".TMA" name, with the base name spelt as the header file on the disk has it) and opens them: both
-// channel files read-only, then the output file (a new file under a temporary name, see
-// createOutputFile). A missing channel file is failure 53, raised before the output exists, so a
-// failed open leaves no new file behind.
+// ".TMA" name, its base name spelt as the header file on the disk has it) and
+// opens them: both channel files read-only, then the output (a new file under
+// a temporary name, see createOutputFile). A missing channel file is failure
+// 53, raised before the output exists, so a failed open leaves no new file.
 void openConversionFiles(RunState& state);
 SamplePoint readSamplePoint(RunState& state, int16_t n);
 // Layout 1 (header line, comma columns) and layout 2 (tab columns), for

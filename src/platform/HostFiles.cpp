@@ -48,22 +48,6 @@ int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got) {
     return 0;
 }
 
-int createOutput(const std::string& hostPath, int& fd) {
-    fd = -1;
-    int f;
-    do {
-        // Non-blocking: a FIFO without a reader refuses at once (ENXIO)
-        // instead of holding the conversion until one comes.
-        f = sysCalls().open(hostPath.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    } while (f < 0 && errno == EINTR);
-    if (f < 0) return errno;
-    int flags = fcntl(f, F_GETFL);
-    if (flags >= 0) fcntl(f, F_SETFL, flags & ~O_NONBLOCK);
-    fd = f;
-    return 0;
-}
-
 int openStreamOutput(const std::string& hostPath, int& fd) {
     fd = -1;
     struct stat info;
