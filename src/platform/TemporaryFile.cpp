@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,7 +20,8 @@ namespace {
 constexpr int kAttempts = 100;
 constexpr int kRandomCharacters = 8;
 
-// Read by signal handlers: plain data, written with every signal blocked.
+// Read by signal handlers: plain data, written with every signal of this
+// thread blocked and published by the flag.
 char rememberedTemporary[PATH_MAX + 1] = {};
 char rememberedFinal[PATH_MAX + 1] = {};
 volatile sig_atomic_t temporaryRemembered = 0;
@@ -42,6 +44,8 @@ void remember(const std::string& temporaryPath, const std::string& finalPath) {
     if (temporaryPath.size() > PATH_MAX || finalPath.size() > PATH_MAX) return;
     std::memcpy(rememberedTemporary, temporaryPath.c_str(), temporaryPath.size() + 1);
     std::memcpy(rememberedFinal, finalPath.c_str(), finalPath.size() + 1);
+    // A handler may run on another thread, whose signals are not held here.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     temporaryRemembered = 1;
 }
 
