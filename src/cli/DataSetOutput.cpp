@@ -5,7 +5,7 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
-#include "platform/HostOutput.h"
+#include "platform/TemporaryFile.h"
 
 namespace keldran {
 
@@ -34,7 +34,7 @@ void writeThroughTemporary(const DataSetFiles& files, const MeasurementHeader& h
                            Layout layout) {
     std::string temporary;
     int fd = -1;
-    if (int err = createTemporaryFor(files.outputPath, temporary, fd); err != 0)
+    if (int err = createTemporaryBeside(files.outputPath, temporary, fd); err != 0)
         raiseOutputFailure("create", err, files.outputPath);
     try {
         convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,

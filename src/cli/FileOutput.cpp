@@ -4,7 +4,7 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
-#include "platform/HostOutput.h"
+#include "platform/TemporaryFile.h"
 
 namespace keldran {
 
@@ -20,7 +20,7 @@ namespace {
 void writeWholeFile(const std::string& hostPath, std::string_view bytes) {
     std::string temporary;
     int fd = -1;
-    if (int err = createTemporaryFor(hostPath, temporary, fd); err != 0)
+    if (int err = createTemporaryBeside(hostPath, temporary, fd); err != 0)
         raiseOutputFailure("create", err, hostPath);
     int err = writeAll(fd, bytes.data(), bytes.size());
     if (int closeErr = closeFile(fd); err == 0) err = closeErr;

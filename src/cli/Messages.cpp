@@ -75,11 +75,4 @@ std::string failureText(const Failure& failure, std::string_view fileName) {
     return std::string(fileName) + ": " + failureReason(failure.number);
 }
 
-std::string printableName(std::string_view name) {
-    std::string shown(name);
-    for (char& ch : shown)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-    return shown;
-}
-
 }  // namespace keldran

@@ -127,7 +127,11 @@ std::string usageText() {
            "\n" +
            std::string(kDataSetNames) +
            " Exit status: 0 when every data set converted,\n"
-           "1 when any failed, 2 for a usage error.\n";
+           "1 when any failed, 2 for a usage error.\n"
+           "\n"
+           "Exit status of the interactive converter: 0 after a conversion, 1 after\n"
+           "\"Files cannot be found\" or a failure report, 130 after *Break* (Ctrl+C or\n"
+           "the end of piped input), 128 + N when ended by signal N.\n";
 }
 
 std::string versionText() {

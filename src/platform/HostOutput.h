@@ -1,6 +1,6 @@
-// What the commands need from the host beyond the program's own
-// file operations: temporary output files renamed into place, the standard
-// streams and the signals.
+// What the commands need from the host beyond the program's own file
+// operations (and the temporary files of platform/TemporaryFile.h): the
+// standard streams, the terminal's size, the environment and the signals.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,6 @@
 #include <string_view>
 
 namespace keldran {
-
-// Creates a new, empty file beside `finalPath` under a hidden temporary name,
-// remembered so that a fatal signal removes it. Returns 0 or an errno.
-int createTemporaryFor(const std::string& finalPath, std::string& temporaryPath, int& fd);
-// Renames the temporary file onto its final name (replacing a file there).
-int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath);
-// Removes the temporary file; nothing when it is already gone.
-void discardTemporary(const std::string& temporaryPath);
 
 // Writes of the standard streams: everything or an errno.
 int writeStandardOutput(std::string_view bytes);
@@ -38,7 +30,7 @@ std::optional<std::string> environmentText(const std::string& name);
 int standardErrorColumns();
 
 // A write past RLIMIT_FSIZE fails with EFBIG instead of killing the process,
-// and SIGINT, SIGTERM and SIGHUP remove the temporary file before they end it.
+// and every other signal that ends the process removes the temporary file first.
 void prepareCommandSignals();
 
 }  // namespace keldran

@@ -1,0 +1,27 @@
+// New output files are written under a short hidden name in their final
+// directory and renamed onto the final name when complete, so no link is
+// followed, no other file sharing the final name's inode is touched, and no
+// half-written file ever carries the final name. One temporary at a time is
+// remembered for the signal handlers, which remove it (or put it in place)
+// without help from the rest of the program.
+#pragma once
+
+#include <string>
+
+namespace keldran {
+
+// Creates a new, empty file in the directory of `finalPath`, named
+// ".keldran-XXXXXXXX.tmp" whatever the length of the final name, exclusively
+// and never through a link. Returns 0 or an errno.
+int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd);
+// Renames the temporary onto its final name (replacing what is there).
+int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath);
+// Removes the temporary; nothing when it is already gone.
+void discardTemporary(const std::string& temporaryPath);
+
+// For signal handlers (async-signal-safe): remove the remembered temporary,
+// or rename it onto its final name. Either forgets it; nothing when none.
+void removeRememberedTemporary();
+void placeRememberedTemporary();
+
+}  // namespace keldran
