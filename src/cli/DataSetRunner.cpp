@@ -11,6 +11,7 @@
 #include "cli/Messages.h"
 #include "ground/Failure.h"
 #include "platform/HostOutput.h"
+#include "platform/TemporaryFile.h"
 
 namespace keldran {
 
@@ -82,7 +83,8 @@ bool tell(CommandMessages& messages, const Result& result) {
 }  // namespace
 
 int workersForAllCores() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(cores, kTemporariesInFlight);
 }
 
 int runEachDataSet(const std::vector<std::string>& arguments, const RunnerOptions& options,

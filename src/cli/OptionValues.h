@@ -5,7 +5,7 @@
 
 namespace keldran {
 
-// -j N: 1 to 256 workers, or 0 for one per core; throws UsageError.
+// -j N: 1 to 64 workers, or 0 for one per core; throws UsageError.
 int workersOption(const std::string& value);
 
 }  // namespace keldran

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "platform/SysCalls.h"
 
@@ -21,10 +22,16 @@ constexpr int kAttempts = 100;
 constexpr int kRandomCharacters = 8;
 
 // Read by signal handlers: plain data, written with every signal of this
-// thread blocked and published by the flag.
-char rememberedTemporary[PATH_MAX + 1] = {};
-char rememberedFinal[PATH_MAX + 1] = {};
-volatile sig_atomic_t temporaryRemembered = 0;
+// thread blocked and published by each slot's flag. One slot for each
+// temporary in flight: the workers of a command line each have one.
+constexpr int kSlots = kTemporariesInFlight;
+struct RememberedTemporary {
+    char temporary[PATH_MAX + 1];
+    char final[PATH_MAX + 1];
+    volatile sig_atomic_t inUse;
+};
+RememberedTemporary remembered[kSlots] = {};
+std::mutex slotsLock;  // between threads; handlers only read
 
 class AllSignalsBlocked {
   public:
@@ -42,16 +49,23 @@ class AllSignalsBlocked {
 void remember(const std::string& temporaryPath, const std::string& finalPath) {
     AllSignalsBlocked blocked;
     if (temporaryPath.size() > PATH_MAX || finalPath.size() > PATH_MAX) return;
-    std::memcpy(rememberedTemporary, temporaryPath.c_str(), temporaryPath.size() + 1);
-    std::memcpy(rememberedFinal, finalPath.c_str(), finalPath.size() + 1);
-    // A handler may run on another thread, whose signals are not held here.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    temporaryRemembered = 1;
+    std::lock_guard<std::mutex> guard(slotsLock);
+    for (RememberedTemporary& slot : remembered) {
+        if (slot.inUse) continue;
+        std::memcpy(slot.temporary, temporaryPath.c_str(), temporaryPath.size() + 1);
+        std::memcpy(slot.final, finalPath.c_str(), finalPath.size() + 1);
+        // A handler may run on another thread, whose signals are not held here.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        slot.inUse = 1;
+        return;
+    }
 }
 
-void forget() {
+void forget(const std::string& temporaryPath) {
     AllSignalsBlocked blocked;
-    temporaryRemembered = 0;
+    std::lock_guard<std::mutex> guard(slotsLock);
+    for (RememberedTemporary& slot : remembered)
+        if (slot.inUse && temporaryPath == slot.temporary) slot.inUse = 0;
 }
 
 std::string directoryPart(const std::string& path) {
@@ -115,29 +129,33 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
 int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {
     AllSignalsBlocked blocked;  // no handler may act on a name that is no longer ours
     if (sysCalls().rename(temporaryPath.c_str(), finalPath.c_str()) != 0) return errno;
-    forget();
+    forget(temporaryPath);
     return 0;
 }
 
 void discardTemporary(const std::string& temporaryPath) {
     AllSignalsBlocked blocked;
     sysCalls().unlink(temporaryPath.c_str());
-    forget();
+    forget(temporaryPath);
 }
 
 void removeRememberedTemporary() {
-    if (!temporaryRemembered) return;
-    temporaryRemembered = 0;
     const int savedErrno = errno;
-    ::unlink(rememberedTemporary);
+    for (RememberedTemporary& slot : remembered) {
+        if (!slot.inUse) continue;
+        slot.inUse = 0;
+        ::unlink(slot.temporary);
+    }
     errno = savedErrno;
 }
 
 void placeRememberedTemporary() {
-    if (!temporaryRemembered) return;
-    temporaryRemembered = 0;
     const int savedErrno = errno;
-    ::rename(rememberedTemporary, rememberedFinal);
+    for (RememberedTemporary& slot : remembered) {
+        if (!slot.inUse) continue;
+        slot.inUse = 0;
+        ::rename(slot.temporary, slot.final);
+    }
     errno = savedErrno;
 }
 

@@ -183,3 +183,41 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalMidBatch,
 
 }  // namespace
 }  // namespace keldran
+
+namespace keldran {
+namespace {
+
+// SIGINT and SIGTERM while four workers each have a temporary in flight: no
+// temporary is left and every output that carries its name is whole.
+class SignalMidParallelBatch : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalMidParallelBatch, leavesNoTemporaryAndNoPartialOutput) {
+    TempDir dir;
+    writeLongDataSets(dir.path(), 60);
+    std::string names;
+    for (int i = 0; i < 60; ++i) names += " D" + std::to_string(i);
+    const std::string script =
+        "cd " + batchtest::quoted(dir.str()) + " || exit; env --default-signal " +
+        batchtest::quoted(KELDRAN_BINARY) + " -j 4" + names +
+        " & pid=$!; tmp() { [ $(ls -A | grep -c '^[.]') -ge 2 ]; }; i=0; "
+        "while [ $i -lt 5000 ]; do i=$((i+1)); tmp || continue; kill -STOP $pid; sleep 0.05; "
+        "tmp && break; kill -CONT $pid; done; kill -" +
+        std::to_string(GetParam()) + " $pid; kill -CONT $pid; wait $pid; echo $?";
+    std::string output;
+    test::runCommand("sh -c " + batchtest::quoted(script), &output);
+    EXPECT_EQ(output, std::to_string(128 + GetParam()) + "\n");
+    const ProgramRun reference = runKeldran("-o - D0", dir.path());
+    ASSERT_EQ(reference.status, 0);
+    for (const std::string& name : entriesOf(dir.path())) {
+        EXPECT_NE(name[0], '.') << name;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".TMA") {
+            EXPECT_EQ(readFile(dir / name), reference.out) << name << " is not whole";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidParallelBatch, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+}  // namespace
+}  // namespace keldran

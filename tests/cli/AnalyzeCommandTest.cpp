@@ -44,7 +44,7 @@ TEST(AnalyzeCommand, UsageErrorsExitWithTwoAndWriteNothing) {
         {"", "no data set named"},
         {"--cte", "the option --cte needs a value"},
         {"--bogus K", "unknown option --bogus"},
-        {"-j many K", "the number of workers must be 0 to 256, not 'many'"},
+        {"-j many K", "the number of workers must be 0 to 64, not 'many'"},
     };
     TempDir dir;
     writeKnee(dir, "K");
