@@ -1,0 +1,147 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <vector>
+
+#include "convert/ConversionCore.h"
+#include "export/CsvExport.h"
+#include "export/ReadBack.h"
+#include "support/TestSupport.h"
+
+namespace keldran {
+namespace {
+
+using test::TempDir;
+
+struct RowCase {
+    SamplePoint point;
+    int16_t initialLength;
+    const char* row;
+};
+
+// Expected texts are Python's repr of the same arithmetic (shortest round trip).
+TEST(CsvExport, RowsAreShortestTextsWithStrainOnlyForAPositiveLength) {
+    const RowCase cases[] = {
+        {{1, 0, 0, 0}, 0, "1,0,0,-273.15,0,\n"},
+        {{2, 0.5f, 298.16f, 0.1f},
+         5000,
+         "2,0.5,298.16,25.010003662109398,0.1,2.0000000298023225e-05\n"},
+        {{32767, 3276.6f, 2621.36f, 65.534f},
+         32767,
+         "32767,3276.6,2621.36,2348.210107421875,65.534,0.0019999998956886883\n"},
+        {{-32768, -3276.8f, -2621.44f, -65.536f},
+         -1,
+         "-32768,-3276.8,-2621.44,-2894.58994140625,-65.536,\n"},
+    };
+    for (const RowCase& c : cases) {
+        std::string out = "x";
+        appendCsvRow(out, c.point, c.initialLength);
+        EXPECT_EQ(out, std::string("x") + c.row) << c.point.number;
+    }
+    std::string header;
+    appendCsvHeader(header);
+    EXPECT_EQ(header, "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n");
+}
+
+// The longest texts of each type; the sanitizer build catches a row past its room.
+TEST(CsvExport, LongestRowFitsItsRoom) {
+    const float longest = -1.17549435e-38f;
+    std::vector<char> room(kMaxCsvRowBytes);
+    char* end = writeCsvRow(room.data(), {-32768, longest, longest, longest}, 3);
+    const std::string row(room.data(), end);
+    EXPECT_EQ(row.substr(0, 22), "-32768,-1.1754944e-38,");
+    EXPECT_LE(row.size(), kMaxCsvRowBytes);
+    EXPECT_EQ(row.back(), '\n');
+}
+
+// A data set on disk: counts written little-endian, the header as decoded.
+struct DiskDataSet {
+    TempDir dir;
+    MeasurementHeader header;
+    std::vector<SamplePoint> expected;
+
+    DiskDataSet(int16_t mode, int16_t samplingTime, int16_t initialLength, int16_t points,
+                int shortBy) {
+        header.TMAmode = mode;
+        header.Resolution = mode == 1 ? 0.1f : 0.002f;
+        header.SamplingTime = samplingTime;
+        header.TMAinitialLength = initialLength;
+        header.MeasDataPoint = points;
+        std::string c0, c1;
+        const ScaleInputs inputs = scaleInputsOf(header);
+        for (int n = 1; n <= points; ++n) {
+            // Both counts sweep their whole range, in different steps.
+            const auto count0 = static_cast<int16_t>(n * 2 - 32768);
+            const auto count1 = static_cast<int16_t>(n * 40503);
+            const bool present = n <= points - shortBy;
+            c0 += test::le16(count0);
+            if (present) c1 += test::le16(count1);
+            expected.push_back(scaleSample(static_cast<int16_t>(n), count0,
+                                           present ? count1 : int16_t{0}, inputs));
+        }
+        test::writeFile(dir / "RUN.0", c0);
+        test::writeFile(dir / "RUN.1", c1);
+    }
+    std::string channel(int k) const { return (dir / ("RUN." + std::to_string(k))).string(); }
+
+    std::filesystem::path exportCsv() const {
+        const auto path = dir / "RUN.csv";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        exportCsvDataSet(header, channel(0), channel(1), fd, path.string());
+        ::close(fd);
+        return path;
+    }
+};
+
+// The largest data set with a short ".1" file, and one whose strain column is
+// empty throughout: both read back as numbers, each equal to the single.
+TEST(CsvExport, PandasAndNumpyReadEveryValueBackAsTheSingle) {
+    const DiskDataSet sets[] = {{2, 7, 5000, 32767, 100}, {1, -3, 0, 50, 0}};
+    for (const DiskDataSet& set : sets) {
+        const auto csv = set.exportCsv();
+        test::writeExpectedValues(set.dir / "expected.txt", set.expected,
+                                  set.header.TMAinitialLength);
+        const auto result = test::readBack("csv", csv, set.dir / "expected.txt");
+        if (!result) GTEST_SKIP() << "no python3 with pandas and numpy";
+        const nlohmann::json columns = {"sample",        "time_s",           "temperature_K",
+                                        "temperature_C", "length_change_um", "strain"};
+        const nlohmann::json allNumeric = std::vector<bool>(6, true);
+        EXPECT_EQ(result->summary["pandas_columns"], columns);
+        EXPECT_EQ(result->summary["numpy_names"], columns);
+        EXPECT_EQ(result->summary["pandas_numeric"], allNumeric);
+        EXPECT_EQ(result->summary["numpy_numeric"], allNumeric);
+        EXPECT_EQ(result->status, 0) << result->summary["mismatches"].dump(1);
+    }
+}
+
+TEST(CsvExport, DataSetWithoutSamplesIsTheHeaderRowAlone) {
+    DiskDataSet set(1, 10, 100, 0, 0);
+    set.header.MeasDataPoint = -5;
+    EXPECT_EQ(test::readFile(set.exportCsv()), std::string(kCsvHeaderLine));
+}
+
+// Missing channel files and a full disk fail as the conversion fails.
+TEST(CsvExport, FailuresAreTheConversionsFailures) {
+    DiskDataSet set(1, 10, 100, 20, 0);
+    const std::string missing = (set.dir / "NONE.1").string();
+    int devNull = ::open("/dev/null", O_WRONLY);
+    EXPECT_EQ(test::failureOf(
+                  [&] { exportCsvDataSet(set.header, set.channel(0), missing, devNull, "x"); }),
+              test::failureOf(
+                  [&] { convertDataSet(set.header, set.channel(0), missing, devNull, "x", 1); }));
+    ::close(devNull);
+    int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const int exportFailure = test::failureOf(
+        [&] { exportCsvDataSet(set.header, set.channel(0), set.channel(1), full, "x"); });
+    EXPECT_NE(exportFailure, 0);
+    EXPECT_EQ(exportFailure, test::failureOf([&] {
+                  convertDataSet(set.header, set.channel(0), set.channel(1), full, "x", 1);
+              }));
+    ::close(full);
+}
+
+}  // namespace
+}  // namespace keldran
