@@ -7,7 +7,7 @@
 
 #include "convert/ConversionCore.h"
 #include "export/CsvExport.h"
-#include "export/ReadBack.h"
+#include "export/ExportFixture.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -56,50 +56,11 @@ TEST(CsvExport, LongestRowFitsItsRoom) {
     EXPECT_EQ(row.back(), '\n');
 }
 
-// A data set on disk: counts written little-endian, the header as decoded.
-struct DiskDataSet {
-    TempDir dir;
-    MeasurementHeader header;
-    std::vector<SamplePoint> expected;
-
-    DiskDataSet(int16_t mode, int16_t samplingTime, int16_t initialLength, int16_t points,
-                int shortBy) {
-        header.TMAmode = mode;
-        header.Resolution = mode == 1 ? 0.1f : 0.002f;
-        header.SamplingTime = samplingTime;
-        header.TMAinitialLength = initialLength;
-        header.MeasDataPoint = points;
-        std::string c0, c1;
-        const ScaleInputs inputs = scaleInputsOf(header);
-        for (int n = 1; n <= points; ++n) {
-            // Both counts sweep their whole range, in different steps.
-            const auto count0 = static_cast<int16_t>(n * 2 - 32768);
-            const auto count1 = static_cast<int16_t>(n * 40503);
-            const bool present = n <= points - shortBy;
-            c0 += test::le16(count0);
-            if (present) c1 += test::le16(count1);
-            expected.push_back(scaleSample(static_cast<int16_t>(n), count0,
-                                           present ? count1 : int16_t{0}, inputs));
-        }
-        test::writeFile(dir / "RUN.0", c0);
-        test::writeFile(dir / "RUN.1", c1);
-    }
-    std::string channel(int k) const { return (dir / ("RUN." + std::to_string(k))).string(); }
-
-    std::filesystem::path exportCsv() const {
-        const auto path = dir / "RUN.csv";
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        exportCsvDataSet(header, channel(0), channel(1), fd, path.string());
-        ::close(fd);
-        return path;
-    }
-};
-
 // The largest data set with a short ".1" file, and one whose strain column is
 // empty throughout: both read back as numbers, each equal to the single.
 TEST(CsvExport, PandasAndNumpyReadEveryValueBackAsTheSingle) {
-    const DiskDataSet sets[] = {{2, 7, 5000, 32767, 100}, {1, -3, 0, 50, 0}};
-    for (const DiskDataSet& set : sets) {
+    const test::DiskDataSet sets[] = {{2, 7, 5000, 32767, 100}, {1, -3, 0, 50, 0}};
+    for (const test::DiskDataSet& set : sets) {
         const auto csv = set.exportCsv();
         test::writeExpectedValues(set.dir / "expected.txt", set.expected,
                                   set.header.TMAinitialLength);
@@ -117,14 +78,14 @@ TEST(CsvExport, PandasAndNumpyReadEveryValueBackAsTheSingle) {
 }
 
 TEST(CsvExport, DataSetWithoutSamplesIsTheHeaderRowAlone) {
-    DiskDataSet set(1, 10, 100, 0, 0);
+    test::DiskDataSet set(1, 10, 100, 0, 0);
     set.header.MeasDataPoint = -5;
     EXPECT_EQ(test::readFile(set.exportCsv()), std::string(kCsvHeaderLine));
 }
 
 // Missing channel files and a full disk fail as the conversion fails.
 TEST(CsvExport, FailuresAreTheConversionsFailures) {
-    DiskDataSet set(1, 10, 100, 20, 0);
+    test::DiskDataSet set(1, 10, 100, 20, 0);
     const std::string missing = (set.dir / "NONE.1").string();
     int devNull = ::open("/dev/null", O_WRONLY);
     EXPECT_EQ(test::failureOf(

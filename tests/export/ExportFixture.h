@@ -1,5 +1,5 @@
-// Reading exported files back with Python's readers (pandas, numpy, openpyxl)
-// through tests/export/read_back.py.
+// A data set on disk for the exports, and reading exported files back with
+// Python's readers (pandas, numpy, openpyxl) through tests/export/read_back.py.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,24 @@
 #include <vector>
 
 #include "convert/SampleScaling.h"
+#include "header/MeasurementHeader.h"
+#include "support/TestSupport.h"
 
 namespace keldran::test {
+
+// A data set on disk whose counts sweep their whole range; the ".1" file is
+// `shortBy` records short, so those samples read as zero length.
+struct DiskDataSet {
+    TempDir dir;
+    MeasurementHeader header;
+    std::vector<SamplePoint> expected;  // as the conversion scales them
+
+    DiskDataSet(int16_t mode, int16_t samplingTime, int16_t initialLength, int16_t points,
+                int shortBy);
+    std::string channel(int k) const;
+    // Exports the CSV into RUN.csv of the directory.
+    std::filesystem::path exportCsv() const;
+};
 
 // The samples' values as exact bits, the file read_back.py compares against.
 void writeExpectedValues(const std::filesystem::path& path, const std::vector<SamplePoint>& samples,
