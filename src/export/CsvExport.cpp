@@ -1,6 +1,9 @@
 #include "export/CsvExport.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
+#include <limits>
 
 #include "convert/ChannelFiles.h"
 #include "convert/ConversionCore.h"
@@ -16,20 +19,36 @@ double strainOf(const SamplePoint& p, int16_t initialLengthUm) {
     return static_cast<double>(p.lengthUm) / static_cast<double>(initialLengthUm);
 }
 
-char* writeCsvRow(char* out, const SamplePoint& p, int16_t initialLengthUm) {
+char* CsvRowWriter::copyPair(char* out, TextPair& pair, float value, double derived) {
+    const auto bits = std::bit_cast<uint32_t>(value);
+    if (!pair.made || pair.bits != bits) {
+        char* end = writeShortest(pair.text, value);
+        *end++ = ',';
+        end = writeShortest(end, derived);  // a NaN leaves the field empty
+        pair.size = static_cast<uint8_t>(end - pair.text);
+        pair.bits = bits;
+        pair.made = true;
+    }
+    std::memcpy(out, pair.text, pair.size);
+    return out + pair.size;
+}
+
+char* CsvRowWriter::write(char* out, const SamplePoint& p) {
     out = std::to_chars(out, out + 6, p.number).ptr;
     *out++ = ',';
     out = writeShortest(out, p.timeSec);
     *out++ = ',';
-    out = writeShortest(out, p.temperatureK);
+    out = copyPair(out, temperature_, p.temperatureK, temperatureCelsius(p));
     *out++ = ',';
-    out = writeShortest(out, temperatureCelsius(p));
-    *out++ = ',';
-    out = writeShortest(out, p.lengthUm);
-    *out++ = ',';
-    if (initialLengthUm > 0) out = writeShortest(out, strainOf(p, initialLengthUm));
+    const double strain = initialLengthUm_ > 0 ? strainOf(p, initialLengthUm_)
+                                               : std::numeric_limits<double>::quiet_NaN();
+    out = copyPair(out, length_, p.lengthUm, strain);
     *out++ = '\n';
     return out;
+}
+
+char* writeCsvRow(char* out, const SamplePoint& p, int16_t initialLengthUm) {
+    return CsvRowWriter(initialLengthUm).write(out, p);
 }
 
 void appendCsvHeader(std::string& out) {
@@ -52,11 +71,12 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
         const ScaleInputs inputs = scaleInputsOf(header);
         const int16_t last = header.MeasDataPoint;
         appendOutput(files.output, kCsvHeaderLine.data(), kCsvHeaderLine.size());
+        CsvRowWriter rows(header.TMAinitialLength);
         // A 16-bit counter that stops at last, so 32767 samples end normally.
         for (int16_t n = 1; last >= 1; ++n) {
             char* at = reserveOutput(files.output, kMaxCsvRowBytes);
             const SamplePoint p = readChannelSample(files, inputs, n);
-            commitOutput(files.output, writeCsvRow(at, p, header.TMAinitialLength));
+            commitOutput(files.output, rows.write(at, p));
             if (n == last) break;
         }
         flushOutput(files.output);

@@ -25,8 +25,32 @@ double temperatureCelsius(const SamplePoint& p);
 // length / initialLengthUm; only meaningful when initialLengthUm > 0.
 double strainOf(const SamplePoint& p, int16_t initialLengthUm);
 
-// Writes one row at `out`, which has room for kMaxCsvRowBytes, and returns its
-// end. The strain field is empty when initialLengthUm is 0 or negative.
+// Writes the rows of one data set, each at an `out` with room for
+// kMaxCsvRowBytes; returns the row's end. The strain field is empty when
+// initialLengthUm is 0 or negative. A run moves by a few counts per sample, so
+// the temperature or the length often repeats the row before: the texts made
+// for it then are copied instead of made again.
+class CsvRowWriter {
+  public:
+    explicit CsvRowWriter(int16_t initialLengthUm) : initialLengthUm_(initialLengthUm) {}
+    char* write(char* out, const SamplePoint& p);
+
+  private:
+    // A single's text, a comma and the text of the double derived from it.
+    struct TextPair {
+        uint32_t bits = 0;
+        bool made = false;
+        uint8_t size = 0;
+        char text[kMaxFloatText + 1 + kMaxDoubleText];
+    };
+    char* copyPair(char* out, TextPair& pair, float value, double derived);
+
+    int16_t initialLengthUm_;
+    TextPair temperature_;  // temperature_K,temperature_C
+    TextPair length_;       // length_change_um,strain
+};
+
+// One row on its own, as CsvRowWriter writes it.
 char* writeCsvRow(char* out, const SamplePoint& p, int16_t initialLengthUm);
 
 void appendCsvHeader(std::string& out);

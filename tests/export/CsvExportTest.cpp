@@ -45,6 +45,25 @@ TEST(CsvExport, RowsAreShortestTextsWithStrainOnlyForAPositiveLength) {
     EXPECT_EQ(header, "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n");
 }
 
+// The writer reuses the texts of a repeated temperature or length: every row
+// must still be the row made on its own, whatever repeats around it.
+TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
+    const SamplePoint points[] = {
+        {1, 0, 298.16f, 0.1f},    {2, 0.5f, 298.16f, 0.1f}, {3, 1, 298.16f, 0.2f},
+        {4, 1.5f, 298.24f, 0.2f}, {5, 2, 298.24f, -0.0f},   {6, 2.5f, 298.24f, 0.0f},
+        {7, 3, 0.0f, 0.0f},       {8, 3.5f, -0.0f, 0.2f},   {9, 4, 298.16f, 0.1f},
+    };
+    for (int16_t length : {int16_t{5000}, int16_t{0}}) {
+        CsvRowWriter writer(length);
+        for (const SamplePoint& p : points) {
+            char alone[kMaxCsvRowBytes], inRun[kMaxCsvRowBytes];
+            EXPECT_EQ(std::string(inRun, writer.write(inRun, p)),
+                      std::string(alone, writeCsvRow(alone, p, length)))
+                << p.number << " " << length;
+        }
+    }
+}
+
 // The longest texts of each type; the sanitizer build catches a row past its room.
 TEST(CsvExport, LongestRowFitsItsRoom) {
     const float longest = -1.17549435e-38f;
