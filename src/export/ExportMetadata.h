@@ -11,7 +11,7 @@
 //     "recorder_derivative_time_s"     2^(RecorderDerivativeTime + 2)
 //     "initial_length_um"              TMAinitialLength
 //     "length_resolution_um_per_count" Resolution, as the conversion uses it
-//     "heating_rate"                   HeatingCoolingRate, in ...
+//     "heating_rate"                   HeatingCoolingRate, in heating_rate_unit
 //     "heating_rate_unit"              "°C/min", "°C/h" or "°C/s" (unit 0, 1, 2)
 //     "target_temperature_K"           TargetTemperature / 10
 //     "hold_time_s"                    HoldTime in seconds (unit 0, 1, 2 = min, h, s)

@@ -108,6 +108,8 @@ void addLengthChart(lxw_workbook* book, SheetWriter& w, size_t samples) {
     chart_title_set_name(chart, "Length change against temperature");
     chart_axis_set_name(chart->x_axis, "temperature (K)");
     chart_axis_set_name(chart->y_axis, "length change (\u00b5m)");
+    // Lengths go below zero; the temperature labels stay under the plot.
+    chart_axis_set_label_position(chart->x_axis, LXW_CHART_AXIS_LABEL_POSITION_LOW);
     chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
     lxw_chart_options place = {};
     place.x_scale = 2;
