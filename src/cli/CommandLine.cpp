@@ -7,6 +7,7 @@
 
 #include "cli/AnalyzeCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kHelp, kVersion };
+enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kJson, kHelp, kVersion };
 
 constexpr OptionSpec kLegacyOptions[] = {
     {kLayout, 'l', "layout", true},  {kOutput, 'o', "output-dir", true},
@@ -35,13 +36,14 @@ constexpr OptionSpec kConvertOptions[] = {
     {kQuiet, 'q', "quiet", false},  {kJobs, 'j', "jobs", true},
     {kHelp, 0, "help", false},
 };
-constexpr OptionSpec kInfoOptions[] = {{kHelp, 0, "help", false}};
+constexpr OptionSpec kInfoOptions[] = {{kJson, 0, "json", false}, {kHelp, 0, "help", false}};
 
 // What one command line asks for, once read.
 struct Request {
     enum class Action { convert, info, help, version } action = Action::convert;
     std::string helpTopic;  // empty: the whole program
     ConvertOptions convert;
+    bool json = false;  // info --json
     bool layoutGiven = false;
     bool outputGiven = false;
 };
@@ -83,6 +85,9 @@ void readOptions(const ScannedLine& line, Request& request) {
                 break;
             case kInfo:
                 request.action = Request::Action::info;
+                break;
+            case kJson:
+                request.json = true;
                 break;
             case kHelp:
                 help = true;
@@ -149,7 +154,7 @@ int perform(const Request& request) {
             return writeText(versionText());
         case Request::Action::info:
             prepareCommandSignals();
-            return runInfo(request.convert.dataSets);
+            return runInfo(request.convert.dataSets, request.json);
         case Request::Action::convert:
             break;
     }
@@ -171,6 +176,7 @@ int runCommandLine(int argc, char** argv) {
             arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
         if (withCommand && arguments[0] == "analyze") return runAnalyzeCommand(rest);
         if (withCommand && arguments[0] == "plot") return runPlotCommand(rest);
+        if (withCommand && arguments[0] == "export") return runExportCommand(rest);
         if (withCommand) {
             request = readCommand(arguments[0], rest);
         } else {

@@ -17,21 +17,36 @@ namespace {
 
 }  // namespace
 
-void writeWholeFile(const std::string& hostPath, std::string_view bytes) {
+void writeThroughTemporary(
+    const std::string& finalPath,
+    const std::function<void(int fd, const std::string& temporaryPath)>& write) {
     std::string temporary;
     int fd = -1;
-    if (int err = createTemporaryBeside(hostPath, temporary, fd); err != 0)
-        raiseOutputFailure("create", err, hostPath);
-    int err = writeAll(fd, bytes.data(), bytes.size());
-    if (int closeErr = closeFile(fd); err == 0) err = closeErr;
-    if (err != 0) {
+    if (int err = createTemporaryBeside(finalPath, temporary, fd); err != 0)
+        raiseOutputFailure("create", err, finalPath);
+    try {
+        write(fd, temporary);
+    } catch (...) {
+        closeFile(fd);
         discardTemporary(temporary);
-        raiseOutputFailure("write", err, hostPath);
+        throw;
     }
-    if (int moveErr = moveIntoPlace(temporary, hostPath); moveErr != 0) {
+    // A full disk may show only when the file is closed.
+    if (int err = closeFile(fd); err != 0) {
         discardTemporary(temporary);
-        raiseOutputFailure("create", moveErr, hostPath);
+        raiseOutputFailure("write", err, finalPath);
     }
+    if (int err = moveIntoPlace(temporary, finalPath); err != 0) {
+        discardTemporary(temporary);
+        raiseOutputFailure("create", err, finalPath);
+    }
+}
+
+void writeWholeFile(const std::string& hostPath, std::string_view bytes) {
+    writeThroughTemporary(hostPath, [&](int fd, const std::string&) {
+        if (int err = writeAll(fd, bytes.data(), bytes.size()); err != 0)
+            raiseOutputFailure("write", err, hostPath);
+    });
 }
 
 }  // namespace keldran

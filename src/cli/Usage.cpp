@@ -37,9 +37,11 @@ std::string convertUsage() {
 }
 
 std::string infoUsage() {
-    return "Usage: keldran info FILE.DM...\n"
+    return "Usage: keldran info [--json] FILE.DM...\n"
            "Prints the parameter report of each data set as UTF-8 text.\n"
            "\n"
+           "      --json              every header field and quantity as one JSON object\n"
+           "                          per data set, one a line (the export's metadata)\n"
            "      --help              show this text\n"
            "\n" +
            std::string(kDataSetNames) +
@@ -47,7 +49,31 @@ std::string infoUsage() {
            "Exit status: 0 when every report was written whole, 1 otherwise, 2 for a\n"
            "usage error.\n"
            "\n"
-           "Example: keldran info data/RUN1.DM\n";
+           "Examples: keldran info data/RUN1.DM\n"
+           "          keldran info --json data/*.DM | jq .quantities\n";
+}
+
+std::string exportUsage() {
+    return "Usage: keldran export [-f csv|xlsx] [-o DIR|-] [--no-metadata] [-q] [-j N] FILE.DM...\n"
+           "Writes each data set for today's tools: NAME.csv (or NAME.xlsx) with one row per\n"
+           "sample, and NAME.json with every parameter of its header.\n"
+           "\n"
+           "  -f, --format F          csv (the default): sample,time_s,temperature_K,\n"
+           "                          temperature_C,length_change_um,strain; xlsx: a workbook\n"
+           "                          with a Data and a Metadata sheet and a chart\n"
+           "  -o, --output-dir DIR    write into DIR instead of beside the data set;\n"
+           "                          -o - writes the CSV of one data set to standard output\n"
+           "      --no-metadata       no NAME.json\n"
+           "  -q, --quiet             no progress line and no summary on a terminal\n"
+           "  -j, --jobs N            export N data sets at a time (default 1; 0: one per core)\n"
+           "      --help              show this text\n"
+           "\n" +
+           std::string(kDataSetNames) +
+           "\n"
+           "Exit status: 0 when every data set was exported, 1 when any failed, 2 for a\n"
+           "usage error.\n"
+           "\n"
+           "Example: keldran export -f xlsx -o out/ data/*.DM\n";
 }
 
 std::string analyzeUsage() {
@@ -115,7 +141,8 @@ std::string usageText() {
            "\n"
            "Commands:\n"
            "  convert     each data set into NAME.TMA (as without a command)\n"
-           "  info        the parameter report of each data set\n"
+           "  info        the parameter report of each data set (--json: its metadata)\n"
+           "  export      each data set as CSV or XLSX, with its metadata as JSON\n"
            "  analyze     the expansion coefficient and the glass transition of each data set\n"
            "  plot        the curves as a picture or in the terminal\n"
            "  help        the help of a command: keldran help COMMAND\n"
@@ -134,6 +161,10 @@ std::string usageText() {
            "the end of piped input), 128 + N when ended by signal N.\n";
 }
 
+std::string versionNumber() {
+    return KELDRAN_VERSION;
+}
+
 std::string versionText() {
     std::string text = "keldran " KELDRAN_VERSION " (built " KELDRAN_BUILD_DATE ")\n";
     text += "libraries: nlohmann-json " + std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
@@ -145,6 +176,7 @@ std::string versionText() {
 std::optional<std::string> commandUsage(std::string_view command) {
     if (command == "convert") return convertUsage();
     if (command == "info") return infoUsage();
+    if (command == "export") return exportUsage();
     if (command == "analyze") return analyzeUsage();
     if (command == "plot") return plotUsage();
     return std::nullopt;

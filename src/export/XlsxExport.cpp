@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "export/CsvExport.h"
 #include "export/ExportMetadata.h"
@@ -148,6 +149,10 @@ std::string writeXlsxWorkbook(const std::string& hostPath, std::span<const Sampl
                               const MeasurementHeader& header, const json& metadata) {
     // Names from the caller may hold bytes that are no UTF-8; the sheet gets U+FFFD there.
     const json clean = json::parse(metadataLine(metadata));
+    // One workbook at a time: the library's messages are held back through
+    // the process-wide stderr, which two workers must not swap at once.
+    static std::mutex oneAtATime;
+    std::lock_guard<std::mutex> guard(oneAtATime);
     QuietLibraryMessages quiet;
     lxw_workbook* book = workbook_new(hostPath.c_str());
     if (!book) return errorText(LXW_ERROR_MEMORY_MALLOC_FAILED, 0);

@@ -18,8 +18,8 @@ TEST(ParallelConvert, FourWorkersWriteWhatOneWritesAndTellItInOrder) {
     std::string names;
     for (int i = 0; i < 12; ++i) {
         const std::string base = "S" + std::to_string(i);
-        writeDataSet(dir.path(), base, simpleHeader(i % 2 + 1, 5, 3000),
-                     spreadCounts(3000, 10 + i), spreadCounts(i == 5 ? 100 : 3000, 40 + i));
+        writeDataSet(dir.path(), base, simpleHeader(i % 2 + 1, 5, 3000), spreadCounts(3000, 10 + i),
+                     spreadCounts(i == 5 ? 100 : 3000, 40 + i));
         names += " " + base;
         if (i == 3) names += " MISSING S0";  // a failure, and a second writer of S0.TMA
     }
@@ -27,12 +27,12 @@ TEST(ParallelConvert, FourWorkersWriteWhatOneWritesAndTellItInOrder) {
         SCOPED_TRACE(layout);
         // Both into "out", so that the messages name the same files.
         std::filesystem::create_directories(dir / "out");
-        const ProgramRun one = runKeldran(std::string("convert -l ") + layout + " -o out" + names,
-                                          dir.path());
+        const ProgramRun one =
+            runKeldran(std::string("convert -l ") + layout + " -o out" + names, dir.path());
         std::filesystem::rename(dir / "out", dir / "one");
         std::filesystem::create_directories(dir / "out");
-        const ProgramRun four = runKeldran(
-            std::string("convert -j 4 -l ") + layout + " -o out" + names, dir.path());
+        const ProgramRun four =
+            runKeldran(std::string("convert -j 4 -l ") + layout + " -o out" + names, dir.path());
         std::filesystem::rename(dir / "out", dir / "four");
         EXPECT_EQ(one.status, 1);
         EXPECT_EQ(four.status, 1);
