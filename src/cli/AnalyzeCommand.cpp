@@ -23,7 +23,7 @@ enum OptionId : int { kCte, kTg, kRange, kLength, kJson, kJobs, kHelp };
 constexpr OptionSpec kOptions[] = {
     {kCte, 0, "cte", true},       {kTg, 0, "tg", true},      {kRange, 0, "range", true},
     {kLength, 0, "length", true}, {kJson, 0, "json", false}, {kJobs, 'j', "jobs", true},
-    {kHelp, 0, "help", false},
+    {kHelp, 'h', "help", false},
 };
 
 struct AnalyzeOptions {

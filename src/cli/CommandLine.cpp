@@ -28,15 +28,15 @@ enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kJson, kHelp, kVer
 constexpr OptionSpec kLegacyOptions[] = {
     {kLayout, 'l', "layout", true},  {kOutput, 'o', "output-dir", true},
     {kQuiet, 'q', "quiet", false},   {kJobs, 'j', "jobs", true},
-    {kInfo, 0, "info", false},       {kHelp, 0, "help", false},
+    {kInfo, 0, "info", false},       {kHelp, 'h', "help", false},
     {kVersion, 0, "version", false},
 };
 constexpr OptionSpec kConvertOptions[] = {
     {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
     {kQuiet, 'q', "quiet", false},  {kJobs, 'j', "jobs", true},
-    {kHelp, 0, "help", false},
+    {kHelp, 'h', "help", false},
 };
-constexpr OptionSpec kInfoOptions[] = {{kJson, 0, "json", false}, {kHelp, 0, "help", false}};
+constexpr OptionSpec kInfoOptions[] = {{kJson, 0, "json", false}, {kHelp, 'h', "help", false}};
 
 // What one command line asks for, once read.
 struct Request {

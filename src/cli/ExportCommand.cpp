@@ -29,7 +29,7 @@ constexpr OptionSpec kOptions[] = {
     {kNoMetadata, 0, "no-metadata", false},
     {kQuiet, 'q', "quiet", false},
     {kJobs, 'j', "jobs", true},
-    {kHelp, 0, "help", false},
+    {kHelp, 'h', "help", false},
 };
 
 constexpr int kStandardOutputFd = 1;

@@ -33,7 +33,7 @@ constexpr OptionSpec kOptions[] = {
     {kCelsius, 0, "celsius", false},
     {kCte, 0, "cte", true},
     {kTg, 0, "tg", true},
-    {kHelp, 0, "help", false},
+    {kHelp, 'h', "help", false},
 };
 
 struct PlotOptions {

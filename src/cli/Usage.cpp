@@ -26,7 +26,7 @@ std::string convertUsage() {
            "Converts each data set into NAME.TMA, as the dialogue does.\n"
            "\n" +
            std::string(kConvertOptions) +
-           "      --help              show this text\n"
+           "  -h, --help              show this text\n"
            "\n" +
            std::string(kDataSetNames) +
            "\n"
@@ -42,7 +42,7 @@ std::string infoUsage() {
            "\n"
            "      --json              every header field and quantity as one JSON object\n"
            "                          per data set, one a line (the export's metadata)\n"
-           "      --help              show this text\n"
+           "  -h, --help              show this text\n"
            "\n" +
            std::string(kDataSetNames) +
            "\n"
@@ -66,7 +66,7 @@ std::string exportUsage() {
            "      --no-metadata       no NAME.json\n"
            "  -q, --quiet             no progress line and no summary on a terminal\n"
            "  -j, --jobs N            export N data sets at a time (default 1; 0: one per core)\n"
-           "      --help              show this text\n"
+           "  -h, --help              show this text\n"
            "\n" +
            std::string(kDataSetNames) +
            "\n"
@@ -91,7 +91,7 @@ std::string analyzeUsage() {
            "      --length UM         the initial length L0 in um (the header's by default)\n"
            "      --json              one JSON object per data set, one a line\n"
            "  -j, --jobs N            analyse N data sets at a time (default 1; 0: one per core)\n"
-           "      --help              show this text\n"
+           "  -h, --help              show this text\n"
            "\n"
            "A temperature is in kelvin, or in degrees Celsius with a C suffix (25C).\n" +
            std::string(kDataSetNames) +
@@ -117,7 +117,7 @@ std::string plotUsage() {
            "      --celsius           temperatures in degrees Celsius\n"
            "      --cte A:B           shade the range and draw its fit, labelled in ppm/K\n"
            "      --tg A1:A2,B1:B2    draw the tangents and mark the Tg (or --tg auto)\n"
-           "      --help              show this text\n"
+           "  -h, --help              show this text\n"
            "\n"
            "Temperatures as for keldran analyze (25C is in degrees Celsius). " +
            std::string(kDataSetNames) +
@@ -149,7 +149,7 @@ std::string usageText() {
            "\n" +
            std::string(kConvertOptions) +
            "      --info              the parameter report of each data set, as UTF-8 text\n"
-           "      --help              show this text\n"
+           "  -h, --help              show this text\n"
            "      --version           show the version\n"
            "\n" +
            std::string(kDataSetNames) +

@@ -76,7 +76,7 @@ TEST_F(Completion, EachCommandOffersItsOwnOptions) {
     EXPECT_EQ(offered(dir, {"keldran", "export", "--"}),
               (Words{"--format", "--help", "--jobs", "--no-metadata", "--output-dir", "--quiet"}));
     EXPECT_EQ(offered(dir, {"keldran", "analyze", "--"}),
-              (Words{"--cte", "--help", "--json", "--length", "--range", "--tg"}));
+              (Words{"--cte", "--help", "--jobs", "--json", "--length", "--range", "--tg"}));
     EXPECT_EQ(offered(dir, {"keldran", "plot", "--"}),
               (Words{"--celsius", "--cte", "--help", "--size", "--tg", "--x", "--y"}));
     EXPECT_EQ(offered(dir, {"keldran", "--v"}), (Words{"--version"}));
