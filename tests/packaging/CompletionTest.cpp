@@ -78,7 +78,7 @@ TEST_F(Completion, EachCommandOffersItsOwnOptions) {
     EXPECT_EQ(offered(dir, {"keldran", "analyze", "--"}),
               (Words{"--cte", "--help", "--jobs", "--json", "--length", "--range", "--tg"}));
     EXPECT_EQ(offered(dir, {"keldran", "plot", "--"}),
-              (Words{"--celsius", "--cte", "--help", "--size", "--tg", "--x", "--y"}));
+              (Words{"--celsius", "--cte", "--help", "--output", "--size", "--tg", "--x", "--y"}));
     EXPECT_EQ(offered(dir, {"keldran", "--v"}), (Words{"--version"}));
 }
 
@@ -103,6 +103,44 @@ TEST_F(Completion, OptionValues) {
         std::string line;
         for (const std::string& w : c.words) line += w + " ";
         EXPECT_EQ(offered(dir, c.words), c.expected) << line;
+    }
+}
+
+}  // namespace
+}  // namespace keldran
+
+namespace keldran {
+namespace {
+
+// The long options a command's --help names, sorted.
+std::vector<std::string> optionsInHelp(const std::string& command) {
+    std::string help;
+    test::runCommand(std::string("'") + KELDRAN_BINARY + "' " + command + " --help", &help);
+    std::vector<std::string> found;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        // Option lines start with blanks and then "-x, --name" or "--name".
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || start == 0) continue;
+        std::string rest = line.substr(start);
+        if (rest.size() > 4 && rest[0] == '-' && rest[1] != '-' && rest.substr(2, 2) == ", ")
+            rest = rest.substr(4);
+        if (rest.rfind("--", 0) != 0) continue;
+        found.push_back(rest.substr(0, rest.find_first_of(" =")));
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+// The completion offers each command's options as its --help lists them, so
+// a new option cannot be forgotten in one of the two.
+TEST_F(Completion, OffersWhatEachCommandsHelpLists) {
+    for (const char* command : {"convert", "info", "export", "analyze", "plot"}) {
+        SCOPED_TRACE(command);
+        const std::vector<std::string> help = optionsInHelp(command);
+        EXPECT_FALSE(help.empty());
+        EXPECT_EQ(offered(dir, {"keldran", command, "--"}), help);
     }
 }
 
