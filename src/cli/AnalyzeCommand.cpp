@@ -20,7 +20,7 @@ namespace {
 
 enum OptionId : int { kCte, kTg, kRange, kLength, kJson, kJobs, kHelp };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {kCte, 0, "cte", true},       {kTg, 0, "tg", true},      {kRange, 0, "range", true},
     {kLength, 0, "length", true}, {kJson, 0, "json", false}, {kJobs, 'j', "jobs", true},
     {kHelp, 'h', "help", false},

@@ -25,18 +25,18 @@ constexpr int kUsageError = 2;
 
 enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kJson, kHelp, kVersion };
 
-constexpr OptionSpec kLegacyOptions[] = {
+constexpr KnownOption kLegacyOptions[] = {
     {kLayout, 'l', "layout", true},  {kOutput, 'o', "output-dir", true},
     {kQuiet, 'q', "quiet", false},   {kJobs, 'j', "jobs", true},
     {kInfo, 0, "info", false},       {kHelp, 'h', "help", false},
     {kVersion, 0, "version", false},
 };
-constexpr OptionSpec kConvertOptions[] = {
+constexpr KnownOption kConvertOptions[] = {
     {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
     {kQuiet, 'q', "quiet", false},  {kJobs, 'j', "jobs", true},
     {kHelp, 'h', "help", false},
 };
-constexpr OptionSpec kInfoOptions[] = {{kJson, 0, "json", false}, {kHelp, 'h', "help", false}};
+constexpr KnownOption kInfoOptions[] = {{kJson, 0, "json", false}, {kHelp, 'h', "help", false}};
 
 // What one command line asks for, once read.
 struct Request {

@@ -23,7 +23,7 @@ namespace {
 
 enum OptionId : int { kFormat, kOutput, kNoMetadata, kQuiet, kJobs, kHelp };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {kFormat, 'f', "format", true},
     {kOutput, 'o', "output-dir", true},
     {kNoMetadata, 0, "no-metadata", false},

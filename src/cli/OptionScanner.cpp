@@ -4,21 +4,21 @@ namespace keldran {
 
 namespace {
 
-const OptionSpec* byShortName(std::span<const OptionSpec> specs, char name) {
-    for (const OptionSpec& spec : specs)
-        if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const KnownOption* byShortName(std::span<const KnownOption> knownOptions, char name) {
+    for (const KnownOption& known : knownOptions)
+        if (known.shortName != 0 && known.shortName == name) return &known;
     return nullptr;
 }
 
 // An exact name, else the one long name that starts with it.
-const OptionSpec* byLongName(std::span<const OptionSpec> specs, std::string_view name) {
-    const OptionSpec* prefixed = nullptr;
+const KnownOption* byLongName(std::span<const KnownOption> knownOptions, std::string_view name) {
+    const KnownOption* prefixed = nullptr;
     int prefixCount = 0;
-    for (const OptionSpec& spec : specs) {
-        if (spec.longName.empty()) continue;
-        if (spec.longName == name) return &spec;
-        if (spec.longName.substr(0, name.size()) == name) {
-            prefixed = &spec;
+    for (const KnownOption& known : knownOptions) {
+        if (known.longName.empty()) continue;
+        if (known.longName == name) return &known;
+        if (known.longName.substr(0, name.size()) == name) {
+            prefixed = &known;
             ++prefixCount;
         }
     }
@@ -27,8 +27,8 @@ const OptionSpec* byLongName(std::span<const OptionSpec> specs, std::string_view
 
 class Scanner {
   public:
-    Scanner(std::span<const std::string> arguments, std::span<const OptionSpec> specs)
-        : arguments_(arguments), specs_(specs) {}
+    Scanner(std::span<const std::string> arguments, std::span<const KnownOption> knownOptions)
+        : arguments_(arguments), knownOptions_(knownOptions) {}
 
     ScannedLine run() {
         while (at_ < arguments_.size() && !failed_) {
@@ -61,39 +61,39 @@ class Scanner {
     void takeLong(const std::string& argument) {
         const size_t equals = argument.find('=');
         const std::string typed = argument.substr(0, equals);
-        const OptionSpec* spec = byLongName(specs_, std::string_view(typed).substr(2));
-        if (!spec) return fail("unknown option " + typed);
+        const KnownOption* known = byLongName(knownOptions_, std::string_view(typed).substr(2));
+        if (!known) return fail("unknown option " + typed);
         std::string value;
-        if (!spec->takesValue) {
+        if (!known->takesValue) {
             if (equals != std::string::npos)
-                return fail("the option --" + std::string(spec->longName) + " takes no value");
+                return fail("the option --" + std::string(known->longName) + " takes no value");
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
         } else if (!nextValue(value)) {
             return fail("the option " + typed + " needs a value");
         }
-        line_.options.push_back({spec->id, std::move(value)});
+        line_.options.push_back({known->id, std::move(value)});
     }
 
     void takeShortBundle(const std::string& argument) {
         for (size_t i = 1; i < argument.size(); ++i) {
-            const OptionSpec* spec = byShortName(specs_, argument[i]);
-            if (!spec) return fail(std::string("unknown option -") + argument[i]);
+            const KnownOption* known = byShortName(knownOptions_, argument[i]);
+            if (!known) return fail(std::string("unknown option -") + argument[i]);
             std::string value;
-            if (spec->takesValue) {
+            if (known->takesValue) {
                 if (i + 1 < argument.size())
                     value = argument.substr(i + 1);
                 else if (!nextValue(value))
                     return fail(std::string("the option -") + argument[i] + " needs a value");
-                line_.options.push_back({spec->id, std::move(value)});
+                line_.options.push_back({known->id, std::move(value)});
                 return;
             }
-            line_.options.push_back({spec->id, {}});
+            line_.options.push_back({known->id, {}});
         }
     }
 
     std::span<const std::string> arguments_;
-    std::span<const OptionSpec> specs_;
+    std::span<const KnownOption> knownOptions_;
     size_t at_ = 0;
     bool failed_ = false;
     ScannedLine line_;
@@ -101,8 +101,9 @@ class Scanner {
 
 }  // namespace
 
-ScannedLine scanOptions(std::span<const std::string> arguments, std::span<const OptionSpec> specs) {
-    return Scanner(arguments, specs).run();
+ScannedLine scanOptions(std::span<const std::string> arguments,
+                        std::span<const KnownOption> knownOptions) {
+    return Scanner(arguments, knownOptions).run();
 }
 
 }  // namespace keldran

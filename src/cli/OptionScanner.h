@@ -11,7 +11,7 @@
 
 namespace keldran {
 
-struct OptionSpec {
+struct KnownOption {
     int id;
     char shortName;  // 0: long only
     std::string_view longName;
@@ -30,6 +30,7 @@ struct ScannedLine {
     std::vector<std::string> operands;
 };
 
-ScannedLine scanOptions(std::span<const std::string> arguments, std::span<const OptionSpec> specs);
+ScannedLine scanOptions(std::span<const std::string> arguments,
+                        std::span<const KnownOption> knownOptions);
 
 }  // namespace keldran

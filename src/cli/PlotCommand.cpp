@@ -25,7 +25,7 @@ namespace {
 
 enum OptionId : int { kOutput, kSize, kX, kY, kCelsius, kCte, kTg, kHelp };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {kOutput, 'o', "output", true},
     {kSize, 0, "size", true},
     {kX, 0, "x", true},
