@@ -233,7 +233,10 @@ SixteenDigits sixteenDigitsExact(const SingleParts& parts) {
 }
 
 SixteenDigits sixteenDigits(float value) {
-    const SingleParts parts = splitSingle(value);
+    return sixteenDigits(splitSingle(value));
+}
+
+SixteenDigits sixteenDigits(const SingleParts& parts) {
     SixteenDigits result;
     if (sixteenDigitsFast(parts, result)) return result;
     return sixteenDigitsExact(parts);

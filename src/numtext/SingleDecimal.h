@@ -42,6 +42,7 @@ SixteenDigits sixteenDigitsExact(const SingleParts& parts);
 
 // The fast way where it reaches, the exact one otherwise.
 SixteenDigits sixteenDigits(float value);
+SixteenDigits sixteenDigits(const SingleParts& parts);
 
 // The longest exact expansion of a single: 2^24 x 5^149 has 112 digits.
 inline constexpr int kMaxExpansionDigits = 120;
