@@ -26,6 +26,22 @@ FieldDigits fieldOf(std::uint64_t units, int decimals) {
     return {units, count, count - decimals};
 }
 
+// The same steps as the 128-bit way below for the templates' usual few
+// decimals and values of at least 2^-38: everything fits in 64 bits.
+constexpr int kMaxShortDecimals = 3;   // significand x 10^3 < 2^34
+constexpr int kMaxShortHalvings = 62;  // 2 x 2^34 + 2^62 < 2^64
+
+bool roundShort(std::uint64_t scaled, int halvings, int decimals, FieldDigits& field) {
+    const std::uint64_t one = std::uint64_t{1} << (halvings + 1);
+    const std::uint64_t doubled = 2 * scaled + (one >> 1);
+    const std::uint64_t units = doubled >> (halvings + 1);
+    const std::uint64_t belowNext = one - (doubled & (one - 1));
+    const int gapBits = halvings + 1 + std::bit_width(units + 1) - kCutBits;
+    if (gapBits > 0 && belowNext < (std::uint64_t{1} << gapBits)) return false;
+    field = fieldOf(units, decimals);
+    return true;
+}
+
 }  // namespace
 
 FieldDigits roundFieldExact(const SixteenDigits& value, int decimals) {
@@ -45,8 +61,10 @@ FieldDigits roundFieldExact(const SixteenDigits& value, int decimals) {
 bool roundFieldFast(const SingleParts& parts, int decimals, FieldDigits& field) {
     field = FieldDigits{};
     if (parts.zero) return true;
-    const U128 scaled = U128(parts.significand) * kPowersOfTen[decimals];  // < 2^78
     const int e = parts.binaryExponent;
+    if (e < 0 && e >= -kMaxShortHalvings && decimals <= kMaxShortDecimals)
+        return roundShort(parts.significand * kPowersOfTen[decimals], -e, decimals, field);
+    const U128 scaled = U128(parts.significand) * kPowersOfTen[decimals];  // < 2^78
     if (e >= 0) {
         if (e > 40 || (scaled << e) >= kMaxFastUnits) return false;
         field = fieldOf(static_cast<std::uint64_t>(scaled << e), decimals);

@@ -94,12 +94,36 @@ char* writeFieldExact(char* out, const SingleParts& parts, const NumTemplate& tm
     return writeFittingField(out, field, negative, excess, tmpl);
 }
 
+// A field that fits, from its value in units of the last place, right to
+// left across the field's fixed width: the decimals, the point, the digits
+// before it (or a "0" where a blank is left), the sign, blanks.
+char* writeUnitsInField(char* out, std::uint64_t units, bool negative, const NumTemplate& tmpl) {
+    const int decimals = tmpl.decimalPlaces;
+    char* const end = out + tmpl.integerPlaces + (tmpl.hasPoint ? 1 : 0) + decimals;
+    char* at = end;
+    const std::uint64_t whole = units / kPowersOfTen[decimals];
+    at -= decimals;
+    writeDigits(at, units - whole * kPowersOfTen[decimals], decimals);
+    if (tmpl.hasPoint) *--at = '.';
+    if (whole > 0) {
+        const int count = countDigits(whole);
+        at -= count;
+        writeDigits(at, whole, count);
+    } else if (at - out > (negative ? 1 : 0)) {
+        *--at = '0';
+    }
+    if (negative) *--at = '-';
+    while (at > out) *--at = ' ';
+    return end;
+}
+
 // The fixed-point rounding where it settles the value and the value fits.
 char* writeField(char* out, float value, const NumTemplate& tmpl) {
     const SingleParts parts = splitSingle(value);
     FieldDigits field;
     if (roundFieldFast(parts, tmpl.decimalPlaces, field)) {
         const int excess = excessOf(field, parts.negative, tmpl);
+        if (excess <= 0) return writeUnitsInField(out, field.digits, parts.negative, tmpl);
         if (excess <= kMaxOverflowPositions)
             return writeFittingField(out, field, parts.negative, excess, tmpl);
     }
