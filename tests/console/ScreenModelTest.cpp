@@ -155,6 +155,36 @@ TEST(ScreenModel, OverwritingHalfACharacterBlanksTheOtherHalf) {
     EXPECT_EQ(s.cell(1, 3).part, CellPart::lead);
 }
 
+// Runs of cells written in one call break the pairs at both of their ends
+// and leave whole pairs inside them overwritten, as character by character.
+TEST(ScreenModel, ARunOverPairsBreaksOnlyThePairsAtItsEnds) {
+    ScreenModel s;
+    s.writeText("\x93\xfa\x93\xfa\x93\xfa");  // three pairs in columns 1 to 6
+    s.moveTo(1, 2);
+    s.writeText("abcd");  // trail of the first pair to lead of the third
+    EXPECT_EQ(rowText(s, 1), " abcd");
+    for (int c = 1; c <= 6; ++c) EXPECT_EQ(s.cell(1, c).part, CellPart::single) << c;
+}
+
+// The text rows are kept as a ring: after many scrolls every row still reads
+// in order, the bottom row is blank and row 25 is untouched.
+TEST(ScreenModel, ManyScrollsKeepTheRowsInOrder) {
+    ScreenModel s;
+    s.moveTo(25 - 1, 1);
+    for (int line = 1; line <= 100; ++line) {
+        s.writeText("line " + std::to_string(line));
+        s.lineEnd();
+    }
+    EXPECT_EQ(s.scrollCount(), 100u);
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(rowText(s, r), "line " + std::to_string(77 + r));
+    EXPECT_EQ(rowText(s, 24), "");
+    EXPECT_EQ(rowText(s, 25), "");
+    s.clearTextArea();
+    s.writeText("top");
+    EXPECT_EQ(rowText(s, 1), "top");
+    EXPECT_EQ(&s.cell(1, 80) - &s.cell(1, 1), 79);  // a row's cells stay contiguous
+}
+
 TEST(ScreenModel, CellsTakeTheCurrentColour) {
     ScreenModel s;
     s.setColor(4);
