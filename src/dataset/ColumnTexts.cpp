@@ -78,6 +78,53 @@ char* ColumnTexts::fill(char* out, uint32_t key) {
     return out + length;
 }
 
+// The same bytes as writeLine, with everything the loop reads held in locals:
+// stores through char* could otherwise alter any member, so the compiler
+// would read them all again after every store.
+template <int Columns>
+char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
+                                const int16_t* counts0, const int16_t* counts1) {
+    const ColumnTexts::Slot* slots[Columns];
+    uint8_t keyOf[Columns];
+    for (int c = 0; c < Columns; ++c) {
+        slots[c] = columns_[c].slots();
+        keyOf[c] = keyOf_[c];
+    }
+    const char separator = separator_;
+    int at = n;
+    for (; at <= last && out <= limit; ++at) {
+        const uint32_t keys[] = {static_cast<uint32_t>(at), static_cast<uint16_t>(counts0[at - 1]),
+                                 static_cast<uint16_t>(counts1[at - 1])};
+        for (int c = 0; c < Columns; ++c) {
+            const uint32_t key = keys[keyOf[c]];
+            const ColumnTexts::Slot& slot = slots[c][key];
+            if (slot.length != 0) {
+                std::memcpy(out, &slot, sizeof slot);
+                out += slot.length;
+            } else {
+                out = columns_[c].put(out, key);
+            }
+            *out++ = c + 1 < Columns ? separator : '\r';
+        }
+        *out++ = '\n';
+    }
+    n = at;
+    return out;
+}
+
+char* LayoutTexts::writeLines(char* out, const char* limit, int& n, int last,
+                              const int16_t* counts0, const int16_t* counts1) {
+    bool allSlots = true;
+    for (int c = 0; c < columnCount_; ++c) allSlots = allSlots && columns_[c].hasSlots();
+    if (allSlots && columnCount_ == 3)
+        return writeLinesOf<3>(out, limit, n, last, counts0, counts1);
+    if (allSlots && columnCount_ == 2)
+        return writeLinesOf<2>(out, limit, n, last, counts0, counts1);
+    for (; n <= last && out <= limit; ++n)
+        out = writeLine(out, static_cast<int16_t>(n), counts0[n - 1], counts1[n - 1]);
+    return out;
+}
+
 void LayoutTexts::prepare(Layout layout, const ScaleInputs& inputs) {
     const LayoutWriters& writers = writersOf(layout);
     columnCount_ = writers.columnCount;

@@ -37,11 +37,15 @@ class ColumnTexts {
         return out + slot.length;
     }
 
-  private:
     struct Slot {
         char text[kSlotText];
         uint8_t length;  // 0: not yet made
     };
+    // The slots for a loop of the caller's own (null without slots); a slot of
+    // length 0 is made through put.
+    const Slot* slots() const { return slots_.get(); }
+
+  private:
     struct FreeSlots {
         void operator()(Slot* slots) const;
     };
@@ -83,7 +87,16 @@ class LayoutTexts {
         return out;
     }
 
+    // The lines of samples n, n + 1, ... up to last while out stays at or
+    // below limit; n is left at the first sample not written.
+    char* writeLines(char* out, const char* limit, int& n, int last, const int16_t* counts0,
+                     const int16_t* counts1);
+
   private:
+    template <int Columns>
+    char* writeLinesOf(char* out, const char* limit, int& n, int last, const int16_t* counts0,
+                       const int16_t* counts1);
+
     ColumnTexts columns_[kMaxLayoutColumns];
     uint8_t keyOf_[kMaxLayoutColumns] = {};
     int columnCount_ = 0;

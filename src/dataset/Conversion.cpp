@@ -15,9 +15,7 @@ void writeCountLines(OutputWriter& output, LayoutTexts& texts, const int16_t* co
     while (n <= last) {
         char* at = reserveOutput(output, kMaxSampleLineBytes);
         const char* const limit = outputEnd(output) - kMaxSampleLineBytes;
-        for (; n <= last && at <= limit; ++n)
-            at = texts.writeLine(at, static_cast<int16_t>(n), counts0[n - 1], counts1[n - 1]);
-        commitOutput(output, at);
+        commitOutput(output, texts.writeLines(at, limit, n, last, counts0, counts1));
     }
 }
 
