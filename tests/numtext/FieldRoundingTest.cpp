@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "numtext/FieldRounding.h"
+#include "numtext/NumberText.h"
+#include "numtext/PlainRule.h"
 
 namespace keldran {
 namespace {
@@ -96,6 +100,44 @@ TEST(FieldRoundingTest, FastWayDeclinesOrAgreesNearHalfUnitsAtManyDecimals) {
     }
     EXPECT_GT(counts.declined, 0);  // the guard is reached
     EXPECT_GT(counts.settled, counts.declined);
+}
+
+// The plain text takes its seven digits from the fixed-point rounding where
+// that settles them; each text must be the one of the exact cut.
+void expectPlainTextOfTheExactCut(float value) {
+    const SixteenDigits exact = sixteenDigitsExact(splitSingle(value));
+    char want[kMaxNumberText];
+    want[0] = exact.negative ? '-' : ' ';
+    const std::string wanted(want, writePlainMagnitude(want + 1, exact));
+    ASSERT_EQ(plainText(value), wanted)
+        << "bits " << std::hex << std::bit_cast<std::uint32_t>(value);
+}
+
+TEST(FieldRoundingTest, PlainTextMatchesTheExactCut) {
+    // Every count of the scales, as is and rounded as the tab layout rounds.
+    for (float scale : {0.08f, 0.1f, 0.002f, 1.0f, 0.0001f, 123.456f}) {
+        for (int count = -32768; count <= 32767; ++count) {
+            const float value = static_cast<float>(count) * scale;
+            expectPlainTextOfTheExactCut(value);
+            expectPlainTextOfTheExactCut(std::floor(value * 100.0f + 0.5f) / 100.0f);
+            expectPlainTextOfTheExactCut(std::floor(value * 1000.0f + 0.5f) / 1000.0f);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+    std::mt19937 random(4409);
+    for (int i = 0; i < 3000000; ++i) {
+        expectPlainTextOfTheExactCut(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    // Next to every power of ten, where the place of the first digit moves.
+    for (int power = -38; power <= 38; ++power) {
+        const auto nearest = std::bit_cast<std::uint32_t>(std::pow(10.0f, float(power)));
+        for (std::uint32_t step = 0; step <= 64; ++step) {
+            expectPlainTextOfTheExactCut(std::bit_cast<float>(nearest + step));
+            expectPlainTextOfTheExactCut(std::bit_cast<float>(nearest - step));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
 }
 
 struct KnownField {
