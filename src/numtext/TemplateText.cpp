@@ -94,6 +94,23 @@ char* writeFieldExact(char* out, const SingleParts& parts, const NumTemplate& tm
     return writeFittingField(out, field, negative, excess, tmpl);
 }
 
+// units / 10^decimals, by constants for the templates' usual decimals: a
+// division by a variable costs more than the rest of the field.
+std::uint64_t wholeUnits(std::uint64_t units, int decimals) {
+    switch (decimals) {
+        case 0:
+            return units;
+        case 1:
+            return units / 10;
+        case 2:
+            return units / 100;
+        case 3:
+            return units / 1000;
+        default:
+            return units / kPowersOfTen[decimals];
+    }
+}
+
 // A field that fits, from its value in units of the last place, right to
 // left across the field's fixed width: the decimals, the point, the digits
 // before it (or a "0" where a blank is left), the sign, blanks.
@@ -101,7 +118,7 @@ char* writeUnitsInField(char* out, std::uint64_t units, bool negative, const Num
     const int decimals = tmpl.decimalPlaces;
     char* const end = out + tmpl.integerPlaces + (tmpl.hasPoint ? 1 : 0) + decimals;
     char* at = end;
-    const std::uint64_t whole = units / kPowersOfTen[decimals];
+    const std::uint64_t whole = wholeUnits(units, decimals);
     at -= decimals;
     writeDigits(at, units - whole * kPowersOfTen[decimals], decimals);
     if (tmpl.hasPoint) *--at = '.';
