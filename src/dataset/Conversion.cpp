@@ -103,6 +103,8 @@ void convertDataSet(const MeasurementHeader& header, const std::string& channel0
     try {
         openChannelFile(files.channel0, channel0Path);
         openChannelFile(files.channel1, channel1Path);
+        if (workspace.output.size() < kUnwatchedOutputBytes)
+            workspace.output.resize(kUnwatchedOutputBytes);
         files.output.buffer.swap(workspace.output);  // kept from the last data set
         attachOutput(files.output, outputFd, outputName);
         convertSamples(files, header, layout, nullptr, workspace);
