@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The batch conversion as whole processes, next to a copy of a file of the
-# output's size and a short numpy script doing the same job, plus the peak
-# resident memory of a conversion. Not part of `make test`.
+# One data set's conversion as whole processes, next to cp of the same output
+# bytes and a short numpy script doing the same job, plus the peak resident
+# memory of a conversion. Not part of `make test`; bench/many_bench.sh times
+# many data sets in one process.
 #
 #   bench/batch_bench.sh [path/to/keldran]      (default: build-bench/keldran)
 #
@@ -57,19 +58,23 @@ else:
                fmt="%.7g", delimiter="\t", newline="\r\n")
 EOF
 
-"$KELDRAN" -l 1 -o "$WORK/out" "$WORK/DATA"
-SIZE=$(stat -c %s "$WORK/out/DATA.TMA")
-head -c "$SIZE" /dev/urandom > "$WORK/copy-source"
-echo "data set: $SAMPLES samples; layout 1 output $SIZE bytes; copy of $SIZE bytes"
+# The copies copy each layout's own output bytes.
+for layout in 1 2; do
+    "$KELDRAN" -q -l "$layout" -o "$WORK/out" "$WORK/DATA"
+    mv "$WORK/out/DATA.TMA" "$WORK/copy-source-$layout"
+done
+echo "data set: $SAMPLES samples; output $(stat -c %s "$WORK/copy-source-1") bytes (layout 1)," \
+     "$(stat -c %s "$WORK/copy-source-2") bytes (layout 2); $(nproc) cores"
 
 declare -A COMMANDS=(
-    [copy]="cp $WORK/copy-source $WORK/out/copy"
+    [copy-1]="cp $WORK/copy-source-1 $WORK/out/copy"
+    [copy-2]="cp $WORK/copy-source-2 $WORK/out/copy"
     [keldran-1]="$KELDRAN -l 1 -o $WORK/out $WORK/DATA"
     [keldran-2]="$KELDRAN -l 2 -o $WORK/out $WORK/DATA"
     [numpy-1]="$PYTHON $WORK/convert.py $WORK 1"
     [numpy-2]="$PYTHON $WORK/convert.py $WORK 2"
 )
-ORDER=(copy keldran-1 keldran-2 numpy-1 numpy-2)
+ORDER=(copy-1 copy-2 keldran-1 keldran-2 numpy-1 numpy-2)
 declare -A MEAN
 
 if command -v hyperfine >/dev/null; then
@@ -95,11 +100,11 @@ fi
 printf '%-10s %10s\n' command "mean ms"
 for name in "${ORDER[@]}"; do printf '%-10s %10.2f\n' "$name" "${MEAN[$name]}"; done
 for layout in 1 2; do
-    "$PYTHON" - "${MEAN[keldran-$layout]}" "${MEAN[copy]}" "${MEAN[numpy-$layout]}" "$layout" <<'EOF'
+    "$PYTHON" - "${MEAN[keldran-$layout]}" "${MEAN[copy-$layout]}" "${MEAN[numpy-$layout]}" "$layout" <<'EOF'
 import sys
 k, c, n, layout = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
-print(f"layout {layout}: {k / c:.2f}x the copy (target within 3x), "
-      f"numpy {n / k:.1f}x slower (target at least 10x)")
+print(f"layout {layout}: {k / c:.2f}x cp of its output (target within 1.5x), "
+      f"numpy {n / k:.1f}x slower")
 EOF
 done
 

@@ -1,6 +1,7 @@
 // Any 32-bit pattern through the plain text, the item form and every template
 // of the program, plus one template built from the input, each checked
-// against texts recomputed here from the single's exact decimal expansion.
+// against texts recomputed here from the single's exact decimal expansion;
+// and the templates' fixed-point rounding against the rounding of the cut.
 // The expansion is done with a plain base-10^9 big integer of this file's own,
 // so it shares nothing with the library's fast or exact digit paths.
 //
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "dataset/SampleLines.h"
+#include "numtext/FieldRounding.h"
 #include "numtext/NumberText.h"
 #include "numtext/SingleDecimal.h"
 
@@ -248,6 +250,18 @@ void checkDigits(float value, std::uint32_t bits) {
     check(sixteenDigits(value) == want, "digits", bits);
 }
 
+// The fixed-point rounding of the templates, wherever it settles a value,
+// against the rounding of the exact cut, at every number of decimals.
+void checkFieldRounding(float value, std::uint32_t bits) {
+    const SingleParts parts = splitSingle(value);
+    const SixteenDigits exact = sixteenDigitsExact(parts);
+    for (int decimals = 0; decimals <= NumTemplate::kMaxPlaces; ++decimals) {
+        FieldDigits fast;
+        if (roundFieldFast(parts, decimals, fast))
+            check(fast == roundFieldExact(exact, decimals), "fast field rounding", bits);
+    }
+}
+
 void checkPlain(float value, std::uint32_t bits) {
     const std::string want = expectedPlain(bits);
     const std::string got = plainText(value);
@@ -335,6 +349,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&value, &bits, sizeof value);
 
     checkDigits(value, bits);
+    checkFieldRounding(value, bits);
     checkPlain(value, bits);
     for (const NumTemplate* tmpl :
          {&kFileTimeTemplate, &kFileTemperatureTemplate, &kFileLengthTemplate, &kEchoTimeTemplate,

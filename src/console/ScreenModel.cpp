@@ -26,6 +26,7 @@ void ScreenModel::moveTo(int row, int column) {
 
 void ScreenModel::clearTextArea() {
     for (int r = 0; r < kTextRows; ++r) cells_[r].fill(Cell{});
+    top_ = 0;
     row_ = 1;
     column_ = 1;
     pending_ = false;
@@ -34,8 +35,8 @@ void ScreenModel::clearTextArea() {
 }
 
 void ScreenModel::scrollTextArea() {
-    std::move(cells_.begin() + 1, cells_.begin() + kTextRows, cells_.begin());
-    cells_[kTextRows - 1].fill(Cell{});
+    rowCells(1).fill(Cell{});  // the top row comes back as the blank bottom one
+    top_ = top_ + 1 < kTextRows ? top_ + 1 : 0;
     ++scrolls_;
     touch();
 }
@@ -57,11 +58,12 @@ void ScreenModel::bell() {
 
 // Overwriting one half of a double-byte character leaves the other half blank.
 void ScreenModel::breakPairAt(int row, int column) {
-    Cell& c = cells_[row - 1][column - 1];
+    Row& cells = rowCells(row);
+    Cell& c = cells[column - 1];
     if (c.part == CellPart::lead && column < kScreenColumns) {
-        cells_[row - 1][column] = Cell{' ', c.colour, CellPart::single};
+        cells[column] = Cell{' ', c.colour, CellPart::single};
     } else if (c.part == CellPart::trail && column > 1) {
-        cells_[row - 1][column - 2] = Cell{' ', c.colour, CellPart::single};
+        cells[column - 2] = Cell{' ', c.colour, CellPart::single};
     }
     c.part = CellPart::single;
 }
@@ -75,7 +77,7 @@ void ScreenModel::putCells(const uint8_t* bytes, int count) {
         breakPairAt(row_, column_ + i);
         CellPart part = count == 1 ? CellPart::single : (i == 0 ? CellPart::lead : CellPart::trail);
         placed[i] = Cell{bytes[i], colour_, part};
-        cells_[row_ - 1][column_ - 1 + i] = placed[i];
+        rowCells(row_)[column_ - 1 + i] = placed[i];
     }
     column_ += count;
     if (column_ > kScreenColumns) {
@@ -84,6 +86,28 @@ void ScreenModel::putCells(const uint8_t* bytes, int count) {
     }
     touch();
     if (listener_) listener_->onCells(placed, count);
+}
+
+// Single-byte characters that all fit on the cursor's row, placed at once:
+// the same cells and events as one putCells call each. Only the run's ends
+// can break a pair that the run does not overwrite whole.
+void ScreenModel::putRun(const uint8_t* bytes, int count) {
+    if (pending_) lineEnd();
+    const int first = column_;
+    const int last = column_ + count - 1;
+    breakPairAt(row_, first);
+    if (last != first) breakPairAt(row_, last);
+    Row& cells = rowCells(row_);
+    for (int c = first; c <= last; ++c)
+        cells[c - 1] = Cell{bytes[c - first], colour_, CellPart::single};
+    column_ = last + 1;
+    if (column_ > kScreenColumns) {
+        column_ = kScreenColumns;
+        pending_ = true;
+    }
+    touch();
+    if (listener_)
+        for (int c = first; c <= last; ++c) listener_->onCells(&cells[c - 1], 1);
 }
 
 void ScreenModel::tab() {
@@ -140,6 +164,15 @@ void ScreenModel::writeControl(uint8_t b) {
     }
 }
 
+namespace {
+
+// Whether the byte at p starts a double-byte character.
+bool startsPair(const uint8_t* p, const uint8_t* end) {
+    return isLeadByte(*p) && p + 1 < end && isTrailByte(p[1]);
+}
+
+}  // namespace
+
 void ScreenModel::writeText(std::string_view text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     const auto* end = p + text.size();
@@ -148,18 +181,25 @@ void ScreenModel::writeText(std::string_view text) {
         if (b < 0x20) {
             writeControl(b);
             ++p;
-        } else if (isLeadByte(b) && p + 1 < end && isTrailByte(p[1])) {
+        } else if (startsPair(p, end)) {
             putCells(p, 2);
             p += 2;
         } else {
-            putCells(p, 1);
-            ++p;
+            // A run of single cells up to the row's end (the next row's
+            // start when the cursor is pending).
+            const int room = pending_ ? kScreenColumns : kScreenColumns - column_ + 1;
+            const uint8_t* runEnd = p + 1;
+            while (runEnd < end && runEnd - p < room && *runEnd >= 0x20 && !startsPair(runEnd, end))
+                ++runEnd;
+            putRun(p, static_cast<int>(runEnd - p));
+            p = runEnd;
         }
     }
 }
 
 std::string_view ScreenModel::rowBytes(int row, std::array<char, kScreenColumns>& buffer) const {
-    for (int c = 0; c < kScreenColumns; ++c) buffer[c] = static_cast<char>(cells_[row - 1][c].byte);
+    const Row& cells = rowCells(row);
+    for (int c = 0; c < kScreenColumns; ++c) buffer[c] = static_cast<char>(cells[c].byte);
     return {buffer.data(), buffer.size()};
 }
 

@@ -40,7 +40,8 @@ class ScreenModel {
   public:
     ScreenModel();
 
-    const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+    // The 80 cells of a row are contiguous: &cell(row, 1) reaches them all.
+    const Cell& cell(int row, int column) const { return rowCells(row)[column - 1]; }
     int row() const { return row_; }
     int column() const { return column_; }  // 81 never: pending is kept apart
     bool pending() const { return pending_; }
@@ -67,14 +68,27 @@ class ScreenModel {
     std::string_view rowBytes(int row, std::array<char, kScreenColumns>& buffer) const;
 
   private:
+    using Row = std::array<Cell, kScreenColumns>;
+
+    // Text rows are a ring: a scroll moves its start instead of 23 rows.
+    int physicalRow(int row) const {
+        if (row > kTextRows) return row - 1;
+        const int at = top_ + row - 1;
+        return at < kTextRows ? at : at - kTextRows;
+    }
+    Row& rowCells(int row) { return cells_[physicalRow(row)]; }
+    const Row& rowCells(int row) const { return cells_[physicalRow(row)]; }
+
     void putCells(const uint8_t* bytes, int count);
+    void putRun(const uint8_t* bytes, int count);
     void breakPairAt(int row, int column);
     void writeControl(uint8_t b);
     void tab();
     void scrollTextArea();
     void touch() { ++changes_; }
 
-    std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+    std::array<Row, kScreenRows> cells_{};
+    int top_ = 0;  // the physical row of text row 1
     int row_ = 1;
     int column_ = 1;
     bool pending_ = false;

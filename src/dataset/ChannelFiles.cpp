@@ -1,6 +1,7 @@
 #include "dataset/ChannelFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 
 #include "dataset/FileFailures.h"
@@ -12,13 +13,17 @@ namespace keldran {
 
 namespace {
 
-void loadBlock(ChannelReader& reader, uint64_t offset) {
-    reader.block.resize(kChannelBlockBytes);
-    size_t got = 0;
-    int err = readAt(reader.fd, offset, reader.block.data(), reader.block.size(), got);
+void readBytes(ChannelReader& reader, uint64_t offset, void* bytes, size_t count, size_t& got) {
+    int err = readAt(reader.fd, offset, bytes, count, got);
     if (err != 0)
         raiseFailure(failureNumberForHostError(err),
                      "cannot read channel file " + reader.hostPath + ": " + hostErrorText(err));
+}
+
+void loadBlock(ChannelReader& reader, uint64_t offset) {
+    reader.block.resize(kChannelBlockBytes);
+    size_t got = 0;
+    readBytes(reader, offset, reader.block.data(), reader.block.size(), got);
     std::fill(reader.block.begin() + static_cast<std::ptrdiff_t>(got), reader.block.end(), 0);
     reader.blockOffset = offset;
     reader.blockLoaded = true;
@@ -44,6 +49,23 @@ int16_t readChannelCount(ChannelReader& reader, int16_t n) {
     const unsigned low = reader.block[at];
     const unsigned high = reader.block[at + 1];
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
+
+void readChannelCounts(ChannelReader& reader, int16_t last, int16_t* counts) {
+    // Exactly the records asked for: a full file needs one read and no
+    // second one to find its end.
+    const size_t wanted = 2 * static_cast<size_t>(last);
+    auto* bytes = reinterpret_cast<uint8_t*>(counts);
+    size_t got = 0;
+    readBytes(reader, 0, bytes, wanted, got);
+    std::fill(bytes + got, bytes + wanted, 0);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int16_t i = 0; i < last; ++i) {
+            const unsigned low = bytes[2 * i];
+            const unsigned high = bytes[2 * i + 1];
+            counts[i] = static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+        }
+    }
 }
 
 void closeChannelFile(ChannelReader& reader) {

@@ -18,6 +18,10 @@ void openChannelFile(ChannelReader& reader, const std::string& hostPath);
 // as 0; one cut after its first byte keeps that byte as the low byte.
 int16_t readChannelCount(ChannelReader& reader, int16_t n);
 
+// The counts of records 1 to last (1 or more) into counts, read at once and
+// read as readChannelCount reads them; raises as readChannelCount does.
+void readChannelCounts(ChannelReader& reader, int16_t last, int16_t* counts);
+
 // Closes the file and drops its block; a second call does nothing.
 void closeChannelFile(ChannelReader& reader);
 

@@ -5,6 +5,53 @@
 
 namespace keldran {
 
+namespace {
+
+// Lines of samples 1 to last from their counts, straight into the output
+// buffer: as many lines as surely fit, then the buffer is written out.
+void writeCountLines(OutputWriter& output, LayoutTexts& texts, const int16_t* counts0,
+                     const int16_t* counts1, int16_t last) {
+    int n = 1;
+    while (n <= last) {
+        char* at = reserveOutput(output, kMaxSampleLineBytes);
+        const char* const limit = outputEnd(output) - kMaxSampleLineBytes;
+        commitOutput(output, texts.writeLines(at, limit, n, last, counts0, counts1));
+    }
+}
+
+// Without a watcher both channels are read at once, in one read each.
+void convertUnwatched(ConversionFiles& files, LayoutTexts& texts, int16_t last,
+                      ConversionWorkspace& workspace) {
+    const auto count = static_cast<std::size_t>(last);
+    workspace.counts0.resize(count);
+    workspace.counts1.resize(count);
+    readChannelCounts(files.channel0, last, workspace.counts0.data());
+    readChannelCounts(files.channel1, last, workspace.counts1.data());
+    writeCountLines(files.output, texts, workspace.counts0.data(), workspace.counts1.data(), last);
+}
+
+// With a watcher each sample is read, watched and written in turn, so that a
+// check point stops the conversion with every line before it written.
+void convertWatched(ConversionFiles& files, LayoutTexts& texts, const ScaleInputs& inputs,
+                    int16_t last, SampleWatcher& watcher) {
+    for (int16_t n = 1;; ++n) {
+        watcher.beforeSample();
+        const int16_t count0 = readChannelCount(files.channel0, n);
+        const int16_t count1 = readChannelCount(files.channel1, n);
+        watcher.onSample(scaleSample(n, count0, count1, inputs));
+        char* at = reserveOutput(files.output, kMaxSampleLineBytes);
+        commitOutput(files.output, texts.writeLine(at, n, count0, count1));
+        if (n == last) break;
+    }
+}
+
+}  // namespace
+
+ConversionWorkspace& threadWorkspace() {
+    thread_local ConversionWorkspace workspace;
+    return workspace;
+}
+
 SamplePoint readChannelSample(ConversionFiles& files, const ScaleInputs& inputs, int16_t n) {
     const int16_t count0 = readChannelCount(files.channel0, n);
     const int16_t count1 = readChannelCount(files.channel1, n);
@@ -22,19 +69,24 @@ void appendSampleLine(OutputWriter& output, const SamplePoint& p, Layout layout)
 }
 
 void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
-                    SampleWatcher* watcher) {
+                    SampleWatcher* watcher, ConversionWorkspace& workspace) {
     beginLayout(files.output, layout);
     const ScaleInputs inputs = scaleInputsOf(header);
+    LayoutTexts& texts = workspace.textsOf(layout);
+    texts.prepare(layout, inputs);
     // The sample number is one 16-bit counter; it stops at MeasDataPoint as
     // read when the loop starts, so 32767 ends normally.
     const int16_t last = header.MeasDataPoint;
-    for (int16_t n = 1; last >= 1; ++n) {
-        if (watcher) watcher->beforeSample();
-        const SamplePoint p = readChannelSample(files, inputs, n);
-        if (watcher) watcher->onSample(p);
-        appendSampleLine(files.output, p, layout);
-        if (n == last) break;
-    }
+    if (last < 1) return;
+    if (watcher)
+        convertWatched(files, texts, inputs, last, *watcher);
+    else
+        convertUnwatched(files, texts, last, workspace);
+}
+
+void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
+                    SampleWatcher* watcher) {
+    convertSamples(files, header, layout, watcher, threadWorkspace());
 }
 
 int closeConversionFiles(ConversionFiles& files) {
@@ -46,19 +98,30 @@ int closeConversionFiles(ConversionFiles& files) {
 
 void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
                     const std::string& channel1Path, int outputFd, const std::string& outputName,
-                    Layout layout) {
+                    Layout layout, ConversionWorkspace& workspace) {
     ConversionFiles files;
     try {
         openChannelFile(files.channel0, channel0Path);
         openChannelFile(files.channel1, channel1Path);
+        if (workspace.output.size() < kUnwatchedOutputBytes)
+            workspace.output.resize(kUnwatchedOutputBytes);
+        files.output.buffer.swap(workspace.output);  // kept from the last data set
         attachOutput(files.output, outputFd, outputName);
-        convertSamples(files, header, layout);
+        convertSamples(files, header, layout, nullptr, workspace);
         flushOutput(files.output);
+        files.output.buffer.swap(workspace.output);
     } catch (...) {
         closeConversionFiles(files);
         throw;
     }
     if (int err = closeConversionFiles(files); err != 0) raiseWriteFailure(files.output, err);
+}
+
+void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
+                    const std::string& channel1Path, int outputFd, const std::string& outputName,
+                    Layout layout) {
+    convertDataSet(header, channel0Path, channel1Path, outputFd, outputName, layout,
+                   threadWorkspace());
 }
 
 }  // namespace keldran

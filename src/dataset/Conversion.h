@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dataset/ConversionFiles.h"
+#include "dataset/ConversionWorkspace.h"
 #include "dataset/MeasurementHeader.h"
 #include "dataset/SampleLines.h"
 #include "dataset/SampleScaling.h"
@@ -30,6 +31,11 @@ void appendSampleLine(OutputWriter& output, const SamplePoint& p, Layout layout)
 
 // Samples 1 to header.MeasDataPoint (as it stands when the loop starts) from
 // the open channel files into the output, after the layout's header line.
+// The lines come from the workspace's column texts; without a watcher both
+// channels are read whole first. The forms without a workspace use the
+// calling thread's own.
+void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
+                    SampleWatcher* watcher, ConversionWorkspace& workspace);
 void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
                     SampleWatcher* watcher = nullptr);
 
@@ -40,7 +46,12 @@ int closeConversionFiles(ConversionFiles& files);
 // Converts a whole data set into outputFd (owned by the caller, who closes
 // it). The channel files are opened read-only and closed before it returns.
 // Raises a Failure (number and English detail) when a file cannot be opened,
-// read or written.
+// read or written. Threads converting at once need a workspace each; the
+// form without one uses the calling thread's own, so it is safe to call
+// from several threads.
+void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
+                    const std::string& channel1Path, int outputFd, const std::string& outputName,
+                    Layout layout, ConversionWorkspace& workspace);
 void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
                     const std::string& channel1Path, int outputFd, const std::string& outputName,
                     Layout layout);

@@ -12,7 +12,11 @@
 namespace keldran {
 
 inline constexpr std::size_t kChannelBlockBytes = 64 * 1024;
-inline constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+inline constexpr std::size_t kOutputBufferBytes = 64 * 1024;  // at least
+// The buffer of a conversion without a watcher: each write costs the file
+// system a fixed share, so 512 KiB against 64 KiB saves about a quarter of a
+// batch's time. The dialogue keeps 64 KiB, written out as the echo goes on.
+inline constexpr std::size_t kUnwatchedOutputBytes = 512 * 1024;
 
 // One channel file, opened read-only, with the block of records last read.
 struct ChannelReader {

@@ -26,7 +26,7 @@ void prepare(OutputWriter& writer, int fd, bool owns, const std::string& name) {
     writer.fd = fd;
     writer.ownsFd = owns;
     writer.hostPath = name;
-    writer.buffer.resize(kOutputBufferBytes);
+    if (writer.buffer.size() < kOutputBufferBytes) writer.buffer.resize(kOutputBufferBytes);
     writer.used = 0;
     writer.failed = false;
 }

@@ -26,6 +26,10 @@ void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetail
 // out first when it is short of it; raises on a failed write.
 char* reserveOutput(OutputWriter& writer, std::size_t count);
 void commitOutput(OutputWriter& writer, const char* end);
+// The end of the buffer: bytes from reserveOutput's pointer up to here are free.
+inline char* outputEnd(OutputWriter& writer) {
+    return writer.buffer.data() + writer.buffer.size();
+}
 
 void appendOutput(OutputWriter& writer, const char* bytes, std::size_t count);
 

@@ -35,17 +35,51 @@ char* writeCommaEcho(char* out, const SamplePoint& p) {
     return writeEchoValues(out, p);
 }
 
+char* writeFileTime(char* out, float value) {
+    return writeTemplateText(out, value, kFileTimeTemplate);
+}
+char* writeFileTemperature(char* out, float value) {
+    return writeTemplateText(out, value, kFileTemperatureTemplate);
+}
+char* writeFileLength(char* out, float value) {
+    return writeTemplateText(out, value, kFileLengthTemplate);
+}
+char* writeRoundedTemperature(char* out, float value) {
+    return writeBarePlainText(out, roundedTemperature(value));
+}
+char* writeRoundedLength(char* out, float value) {
+    return writeBarePlainText(out, roundedLength(value));
+}
+
 constexpr LayoutWriters kLayouts[] = {
-    {Layout::comma, kCommaHeaderLine, writeCommaLine, writeCommaEcho},
-    {Layout::tab, {}, writeTabLine, writeEchoValues},
+    {Layout::comma,
+     kCommaHeaderLine,
+     {{ColumnValue::time, writeFileTime},
+      {ColumnValue::temperature, writeFileTemperature},
+      {ColumnValue::length, writeFileLength}},
+     3,
+     ',',
+     writeCommaEcho},
+    {Layout::tab,
+     {},
+     {{ColumnValue::temperature, writeRoundedTemperature},
+      {ColumnValue::length, writeRoundedLength}},
+     2,
+     '\t',
+     writeEchoValues},
 };
+static_assert(std::size(kLayouts) == kLayoutCount);
 
 }  // namespace
 
+int layoutIndex(Layout layout) {
+    for (int i = 0; i < kLayoutCount; ++i)
+        if (kLayouts[i].layout == layout) return i;
+    return 0;  // every Layout has a row
+}
+
 const LayoutWriters& writersOf(Layout layout) {
-    for (const LayoutWriters& row : kLayouts)
-        if (row.layout == layout) return row;
-    return kLayouts[0];  // every Layout has a row
+    return kLayouts[layoutIndex(layout)];
 }
 
 std::optional<Layout> layoutOfNumber(int number) {
@@ -54,24 +88,34 @@ std::optional<Layout> layoutOfNumber(int number) {
     return std::nullopt;
 }
 
-char* writeCommaLine(char* out, const SamplePoint& p) {
-    out = writeTemplateText(out, p.timeSec, kFileTimeTemplate);
-    *out++ = ',';
-    out = writeTemplateText(out, p.temperatureK, kFileTemperatureTemplate);
-    *out++ = ',';
-    out = writeTemplateText(out, p.lengthUm, kFileLengthTemplate);
-    return put(out, "\r\n");
-}
-
-char* writeTabLine(char* out, const SamplePoint& p) {
-    out = writeBarePlainText(out, roundedTemperature(p.temperatureK));
-    *out++ = '\t';
-    out = writeBarePlainText(out, roundedLength(p.lengthUm));
-    return put(out, "\r\n");
+float columnValue(ColumnValue value, const SamplePoint& p) {
+    switch (value) {
+        case ColumnValue::time:
+            return p.timeSec;
+        case ColumnValue::temperature:
+            return p.temperatureK;
+        case ColumnValue::length:
+            break;
+    }
+    return p.lengthUm;
 }
 
 char* writeSampleLine(char* out, const SamplePoint& p, Layout layout) {
-    return writersOf(layout).writeLine(out, p);
+    const LayoutWriters& writers = writersOf(layout);
+    for (int c = 0; c < writers.columnCount; ++c) {
+        if (c > 0) *out++ = writers.separator;
+        const LayoutColumn& column = writers.columns[c];
+        out = column.write(out, columnValue(column.value, p));
+    }
+    return put(out, "\r\n");
+}
+
+char* writeCommaLine(char* out, const SamplePoint& p) {
+    return writeSampleLine(out, p, Layout::comma);
+}
+
+char* writeTabLine(char* out, const SamplePoint& p) {
+    return writeSampleLine(out, p, Layout::tab);
 }
 
 char* writeEchoText(char* out, const SamplePoint& p, Layout layout) {

@@ -31,16 +31,36 @@ inline constexpr std::string_view kCommaHeaderLine = "    sec,       K,    miro 
 // The most one file line or one echo text can take.
 inline constexpr std::size_t kMaxSampleLineBytes = 4 * kMaxNumberText + 16;
 
+// The value a file column shows. Its text depends on that value alone, and
+// the value on one key: n for the time, a channel's count for the others.
+enum class ColumnValue : uint8_t { time, temperature, length };
+
+struct LayoutColumn {
+    ColumnValue value;
+    char* (*write)(char* out, float value);  // at most kMaxNumberText bytes
+};
+
+inline constexpr int kMaxLayoutColumns = 3;
+
 // What a layout writes: the text before the first sample, each sample's
-// line (CR LF included) and its echo (without a line end).
+// line (its columns, the separator between them, CR LF) and its echo
+// (without a line end).
 struct LayoutWriters {
     Layout layout;
     std::string_view headerLine;
-    char* (*writeLine)(char* out, const SamplePoint& p);
+    LayoutColumn columns[kMaxLayoutColumns];
+    int columnCount;
+    char separator;
     char* (*writeEcho)(char* out, const SamplePoint& p);
 };
 
+inline constexpr int kLayoutCount = 2;
+
 const LayoutWriters& writersOf(Layout layout);
+// 0 to kLayoutCount - 1: the layout's row in the layout table.
+int layoutIndex(Layout layout);
+// The value of one column of sample p.
+float columnValue(ColumnValue value, const SamplePoint& p);
 // The layout of a menu or option number; none for a number without one.
 std::optional<Layout> layoutOfNumber(int number);
 

@@ -28,15 +28,27 @@ ScaleInputs scaleInputsOf(const MeasurementHeader& header) {
     return ScaleInputs{header.SamplingTime, header.Resolution};
 }
 
-SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleInputs& inputs) {
+float sampleTime(int16_t n, int16_t samplingTime) {
     // The time is computed afresh from n, never accumulated.
-    const float step = static_cast<float>(inputs.samplingTime) / 10.0f;
+    const float step = static_cast<float>(samplingTime) / 10.0f;
     const float elapsed = static_cast<float>(static_cast<int32_t>(n) - 1);
+    return plusZeroIfTiny(step * elapsed);
+}
+
+float sampleTemperature(int16_t count0) {
+    return plusZeroIfTiny(static_cast<float>(count0) * kTemperaturePerCount);
+}
+
+float sampleLength(int16_t count1, float resolution) {
+    return plusZeroIfTiny(static_cast<float>(count1) * resolution);
+}
+
+SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleInputs& inputs) {
     SamplePoint p;
     p.number = n;
-    p.timeSec = plusZeroIfTiny(step * elapsed);
-    p.temperatureK = plusZeroIfTiny(static_cast<float>(count0) * kTemperaturePerCount);
-    p.lengthUm = plusZeroIfTiny(static_cast<float>(count1) * inputs.resolution);
+    p.timeSec = sampleTime(n, inputs.samplingTime);
+    p.temperatureK = sampleTemperature(count0);
+    p.lengthUm = sampleLength(count1, inputs.resolution);
     return p;
 }
 

@@ -28,6 +28,12 @@ ScaleInputs scaleInputsOf(const MeasurementHeader& header);
 // Sample n (1 or more) from its channel-0 and channel-1 counts.
 SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleInputs& inputs);
 
+// The three values of scaleSample one by one: each depends on one count (or
+// on n) and the inputs alone, which lets a column's texts be kept by count.
+float sampleTime(int16_t n, int16_t samplingTime);
+float sampleTemperature(int16_t count0);
+float sampleLength(int16_t count1, float resolution);
+
 // The rounded values of the tab file: temperature to 2 decimals, length to 3.
 float roundedTemperature(float temperatureK);
 float roundedLength(float lengthUm);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "numtext/DecimalDigits.h"
+#include "numtext/FieldRounding.h"
 #include "numtext/NumberText.h"
 #include "numtext/PlainRule.h"
 
@@ -16,14 +17,59 @@ struct SevenDigits {
     int pointPosition;  // exponent + count
 };
 
-SevenDigits sevenDigits(const SixteenDigits& value) {
-    const RoundedDigits rounded = dropTrailingZeros(roundToDigits(value.digits, value.exponent, 7));
+SevenDigits sevenDigitsOf(RoundedDigits rounded) {
+    rounded = dropTrailingZeros(rounded);
     SevenDigits seven;
     seven.count = countDigits(rounded.digits);
     seven.exponent = rounded.exponent;
     seven.pointPosition = rounded.exponent + seven.count;
     writeDigits(seven.digits, rounded.digits, seven.count);
     return seven;
+}
+
+SevenDigits sevenDigits(const SixteenDigits& value) {
+    return sevenDigitsOf(roundToDigits(value.digits, value.exponent, 7));
+}
+
+constexpr std::uint64_t kSixDigits = 1000000;
+constexpr std::uint64_t kSevenDigits = 10000000;
+
+// The seven-digit rounding of a nonzero value by way of the templates'
+// fixed-point rounding at 6 - k decimals, k the place of the first digit of
+// the cut: guessed from the binary exponent, then moved while the rounding
+// shows fewer or more than seven digits. Rounding up to 10^6 units may come
+// from just below 10^k, which the rounding at one decimal more settles.
+bool sevenDigitsFast(const SingleParts& parts, RoundedDigits& rounded) {
+    const int binade = parts.binaryExponent + 23;   // 2^binade <= value < 2^(binade + 1)
+    if (binade < -40 || binade > 24) return false;  // the fields reach 10^-9 to 10^7
+    int k = (binade * 1233) >> 12;                  // within one of the place
+    for (int tries = 0; tries < 3; ++tries) {
+        const int decimals = 6 - k;
+        FieldDigits field;
+        if (decimals < 0 || decimals >= NumTemplate::kMaxPlaces ||
+            !roundFieldFast(parts, decimals, field))
+            return false;
+        const std::uint64_t units = field.digits;
+        if (units == kSevenDigits) {
+            rounded = {1, k + 1};
+            return true;
+        }
+        if (units > kSevenDigits) {
+            ++k;
+        } else if (units < kSixDigits) {
+            --k;
+        } else if (units == kSixDigits) {
+            FieldDigits finer;
+            if (!roundFieldFast(parts, decimals + 1, finer)) return false;
+            rounded = finer.digits >= kSevenDigits ? RoundedDigits{1, k}
+                                                   : RoundedDigits{finer.digits, k - 7};
+            return true;
+        } else {
+            rounded = {units, -decimals};
+            return true;
+        }
+    }
+    return false;
 }
 
 char* writeCopy(char* out, const char* from, int count) {
@@ -53,6 +99,14 @@ char* writeFixedForm(char* out, const SevenDigits& seven) {
     return writeCopy(out, seven.digits, seven.count);
 }
 
+// Fixed or exponent form of the seven-digit rounding.
+char* writeSevenDigits(char* out, const SevenDigits& seven) {
+    if (seven.exponent > 7 || seven.exponent < -7 || seven.pointPosition > 7) {
+        return writeExponentForm(out, seven.digits, seven.count, seven.pointPosition);
+    }
+    return writeFixedForm(out, seven);
+}
+
 }  // namespace
 
 char* writePlainMagnitude(char* out, const SixteenDigits& value) {
@@ -60,11 +114,7 @@ char* writePlainMagnitude(char* out, const SixteenDigits& value) {
         *out++ = '0';
         return out;
     }
-    const SevenDigits seven = sevenDigits(value);
-    if (seven.exponent > 7 || seven.exponent < -7 || seven.pointPosition > 7) {
-        return writeExponentForm(out, seven.digits, seven.count, seven.pointPosition);
-    }
-    return writeFixedForm(out, seven);
+    return writeSevenDigits(out, sevenDigits(value));
 }
 
 char* writeExponentMagnitude(char* out, const SixteenDigits& value) {
@@ -86,7 +136,13 @@ char* writePlainText(char* out, std::int16_t value) {
 }
 
 char* writePlainText(char* out, float value) {
-    const SixteenDigits digits = sixteenDigits(value);
+    const SingleParts parts = splitSingle(value);
+    RoundedDigits rounded;
+    if (!parts.zero && sevenDigitsFast(parts, rounded)) {
+        *out++ = parts.negative ? '-' : ' ';
+        return writeSevenDigits(out, sevenDigitsOf(rounded));
+    }
+    const SixteenDigits digits = sixteenDigits(parts);
     *out++ = digits.negative ? '-' : ' ';
     return writePlainMagnitude(out, digits);
 }

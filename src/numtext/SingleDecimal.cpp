@@ -150,18 +150,6 @@ void multiplyByPowerOfTwo(BigNumber& number, int power) {
 
 }  // namespace
 
-SingleParts splitSingle(float value) {
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-    const int field = static_cast<int>((bits >> 23) & 0xFF);
-    SingleParts parts;
-    if (field == 0) return parts;
-    parts.zero = false;
-    parts.negative = (bits >> 31) != 0;
-    parts.significand = (bits & 0x7FFFFF) | 0x800000;
-    parts.binaryExponent = field - 150;
-    return parts;
-}
-
 bool sixteenDigitsFast(const SingleParts& parts, SixteenDigits& result) {
     result = SixteenDigits{};
     if (parts.zero) return true;
@@ -233,7 +221,10 @@ SixteenDigits sixteenDigitsExact(const SingleParts& parts) {
 }
 
 SixteenDigits sixteenDigits(float value) {
-    const SingleParts parts = splitSingle(value);
+    return sixteenDigits(splitSingle(value));
+}
+
+SixteenDigits sixteenDigits(const SingleParts& parts) {
     SixteenDigits result;
     if (sixteenDigitsFast(parts, result)) return result;
     return sixteenDigitsExact(parts);

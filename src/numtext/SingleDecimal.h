@@ -6,6 +6,7 @@
 // exact one through the full decimal expansion in a big integer, which also
 // serves as the reference that the fast one is checked against.
 
+#include <bit>
 #include <cstdint>
 
 namespace keldran {
@@ -31,7 +32,17 @@ struct SixteenDigits {
     friend bool operator==(const SixteenDigits&, const SixteenDigits&) = default;
 };
 
-SingleParts splitSingle(float value);
+inline SingleParts splitSingle(float value) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const int field = static_cast<int>((bits >> 23) & 0xFF);
+    SingleParts parts;
+    if (field == 0) return parts;
+    parts.zero = false;
+    parts.negative = (bits >> 31) != 0;
+    parts.significand = (bits & 0x7FFFFF) | 0x800000;
+    parts.binaryExponent = field - 150;
+    return parts;
+}
 
 // Fills `result` and returns true, or returns false when the magnitude is too
 // small for 128-bit arithmetic (below about 1e-23).
@@ -42,6 +53,7 @@ SixteenDigits sixteenDigitsExact(const SingleParts& parts);
 
 // The fast way where it reaches, the exact one otherwise.
 SixteenDigits sixteenDigits(float value);
+SixteenDigits sixteenDigits(const SingleParts& parts);
 
 // The longest exact expansion of a single: 2^24 x 5^149 has 112 digits.
 inline constexpr int kMaxExpansionDigits = 120;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "codepage/CodePage.h"
 #include "console/ScreenModel.h"
 #include "support/TestSupport.h"
 
@@ -153,6 +158,72 @@ TEST(ScreenModel, OverwritingHalfACharacterBlanksTheOtherHalf) {
     EXPECT_EQ(s.cell(1, 1).part, CellPart::single);
     EXPECT_EQ(s.cell(1, 2).byte, 'x');
     EXPECT_EQ(s.cell(1, 3).part, CellPart::lead);
+}
+
+// Runs of cells written in one call break the pairs at both of their ends
+// and leave whole pairs inside them overwritten, as character by character.
+TEST(ScreenModel, ARunOverPairsBreaksOnlyThePairsAtItsEnds) {
+    ScreenModel s;
+    s.writeText("\x93\xfa\x93\xfa\x93\xfa");  // three pairs in columns 1 to 6
+    s.moveTo(1, 2);
+    s.writeText("abcd");  // trail of the first pair to lead of the third
+    EXPECT_EQ(rowText(s, 1), " abcd");
+    for (int c = 1; c <= 6; ++c) EXPECT_EQ(s.cell(1, c).part, CellPart::single) << c;
+}
+
+// The text rows are kept as a ring: after many scrolls every row still reads
+// in order, the bottom row is blank and row 25 is untouched.
+TEST(ScreenModel, ManyScrollsKeepTheRowsInOrder) {
+    ScreenModel s;
+    s.moveTo(25 - 1, 1);
+    for (int line = 1; line <= 100; ++line) {
+        s.writeText("line " + std::to_string(line));
+        s.lineEnd();
+    }
+    EXPECT_EQ(s.scrollCount(), 100u);
+    for (int r = 1; r <= 23; ++r) EXPECT_EQ(rowText(s, r), "line " + std::to_string(77 + r));
+    EXPECT_EQ(rowText(s, 24), "");
+    EXPECT_EQ(rowText(s, 25), "");
+    s.clearTextArea();
+    s.writeText("top");
+    EXPECT_EQ(rowText(s, 1), "top");
+    EXPECT_EQ(&s.cell(1, 80) - &s.cell(1, 1), 79);  // a row's cells stay contiguous
+}
+
+// The same text written at once and one character per call must leave the
+// same screen: runs of cells are only a faster way to the same cells.
+TEST(ScreenModel, RunsLeaveTheScreenThatOneCharacterAtATimeLeaves) {
+    const uint8_t alphabet[] = {'a',  'b',  ' ',  0x93, 0xfa, 0x82, 0xa0, 0x81, 0x40,
+                                0xb1, 0x09, 0x0d, 0x1c, 0x1d, 0x1e, 0x1f, 0x0b};
+    std::mt19937 random(17);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
+    std::uniform_int_distribution<int> length(1, 400);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int i = length(random); i > 0; --i) text += static_cast<char>(alphabet[pick(random)]);
+        ScreenModel whole;
+        ScreenModel single;
+        const int row = 1 + round % 24;
+        const int column = 1 + round % 80;
+        whole.moveTo(row, column);
+        single.moveTo(row, column);
+        whole.writeText(text);
+        const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+        const auto* end = p + text.size();
+        while (p < end) {
+            const size_t size =
+                *p >= 0x20 && isLeadByte(*p) && p + 1 < end && isTrailByte(p[1]) ? 2 : 1;
+            single.writeText(std::string_view(reinterpret_cast<const char*>(p), size));
+            p += size;
+        }
+        ASSERT_EQ(whole.row(), single.row()) << round;
+        ASSERT_EQ(whole.column(), single.column()) << round;
+        ASSERT_EQ(whole.pending(), single.pending()) << round;
+        ASSERT_EQ(whole.scrollCount(), single.scrollCount()) << round;
+        for (int r = 1; r <= kScreenRows; ++r)
+            for (int c = 1; c <= kScreenColumns; ++c)
+                ASSERT_EQ(whole.cell(r, c), single.cell(r, c)) << round << " at " << r << "," << c;
+    }
 }
 
 TEST(ScreenModel, CellsTakeTheCurrentColour) {

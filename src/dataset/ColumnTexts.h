@@ -1,0 +1,106 @@
+// The texts of a layout's file columns, each computed once. A column's text
+// depends only on one key (n for the time, a channel's count otherwise) and
+// the scale inputs, so a table of at most 65536 texts per column, filled as
+// keys come, turns most lines into copies and is exact by construction: a
+// text is what the column's writer made of that key's value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "dataset/SampleLines.h"
+#include "dataset/SampleScaling.h"
+
+namespace keldran {
+
+// One column's texts by key. Not shared: each conversion thread has its own.
+class ColumnTexts {
+  public:
+    static constexpr std::size_t kSlotText = 15;  // longer texts are made each time
+
+    // Keys 0 to keyCount - 1; the slots are taken from the system only as
+    // they are first written. Without slots every text is made afresh.
+    void reset(const LayoutColumn& column, std::size_t keyCount, int16_t samplingTime,
+               float resolution, bool withSlots);
+    bool holds(const LayoutColumn& column, int16_t samplingTime, float resolution) const;
+    bool hasSlots() const { return slots_ != nullptr; }
+
+    // The text of `key`, copied to out, which has room for kSlotText + 1
+    // bytes beyond the text; returns its end.
+    char* put(char* out, uint32_t key) {
+        if (!slots_) return column_.write(out, valueOf(key));
+        const Slot& slot = slots_[key];
+        if (slot.length == 0) return fill(out, key);
+        std::memcpy(out, slot.text, sizeof slot);  // one 16-byte copy
+        return out + slot.length;
+    }
+
+    struct Slot {
+        char text[kSlotText];
+        uint8_t length;  // 0: not yet made
+    };
+    // The slots for a loop of the caller's own (null without slots); a slot of
+    // length 0 is made through put.
+    const Slot* slots() const { return slots_.get(); }
+
+  private:
+    struct FreeSlots {
+        void operator()(Slot* slots) const;
+    };
+
+    char* fill(char* out, uint32_t key);
+    float valueOf(uint32_t key) const;
+
+    std::unique_ptr<Slot[], FreeSlots> slots_;
+    bool set_ = false;
+    std::size_t keyCount_ = 0;
+    LayoutColumn column_{};
+    int16_t samplingTime_ = 0;
+    uint32_t resolutionBits_ = 0;
+};
+
+static_assert(static_cast<int>(ColumnValue::time) == 0 &&
+              static_cast<int>(ColumnValue::temperature) == 1 &&
+              static_cast<int>(ColumnValue::length) == 2);  // the keys of writeLine
+
+// The columns of one layout at one set of scale inputs.
+class LayoutTexts {
+  public:
+    // Makes the tables fit layout and inputs; tables that still fit keep
+    // their texts (the temperature's always, the time's for the same
+    // SamplingTime, the length's for the same Resolution).
+    void prepare(Layout layout, const ScaleInputs& inputs);
+
+    // The bytes of writeSampleLine(out, scaleSample(n, count0, count1,
+    // inputs), layout); out has room for kMaxSampleLineBytes.
+    char* writeLine(char* out, int16_t n, int16_t count0, int16_t count1) {
+        const uint32_t keys[] = {static_cast<uint16_t>(n), static_cast<uint16_t>(count0),
+                                 static_cast<uint16_t>(count1)};
+        for (int c = 0; c < columnCount_; ++c) {
+            out = columns_[c].put(out, keys[keyOf_[c]]);
+            *out++ = separator_;
+        }
+        out[-1] = '\r';
+        *out++ = '\n';
+        return out;
+    }
+
+    // The lines of samples n, n + 1, ... up to last while out stays at or
+    // below limit; n is left at the first sample not written.
+    char* writeLines(char* out, const char* limit, int& n, int last, const int16_t* counts0,
+                     const int16_t* counts1);
+
+  private:
+    template <int Columns>
+    char* writeLinesOf(char* out, const char* limit, int& n, int last, const int16_t* counts0,
+                       const int16_t* counts1);
+
+    ColumnTexts columns_[kMaxLayoutColumns];
+    uint8_t keyOf_[kMaxLayoutColumns] = {};
+    int columnCount_ = 0;
+    char separator_ = ',';
+};
+
+}  // namespace keldran

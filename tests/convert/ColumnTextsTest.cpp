@@ -1,0 +1,111 @@
+// The column tables against the writers they stand for: a workspace kept from
+// one data set to the next, with the intervals, resolutions and layouts
+// changing between them, and workspaces of several threads at once.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert/ConvertFixture.h"
+#include "dataset/ColumnTexts.h"
+#include "dataset/Conversion.h"
+
+namespace keldran {
+namespace {
+
+// The file the exact writers make of these counts, line by line.
+std::string expectedFile(const std::vector<int16_t>& counts0, const std::vector<int16_t>& counts1,
+                         const ScaleInputs& inputs, Layout layout) {
+    std::string file(writersOf(layout).headerLine);
+    for (size_t i = 0; i < counts0.size(); ++i) {
+        char line[kMaxSampleLineBytes];
+        const auto n = static_cast<int16_t>(i + 1);
+        const SamplePoint p = scaleSample(n, counts0[i], counts1[i], inputs);
+        file.append(line, writeSampleLine(line, p, layout));
+    }
+    return file;
+}
+
+struct DataSetRun {
+    int16_t samplingTime;
+    float resolution;
+    Layout layout;
+};
+
+// Converts one data set through a lent descriptor with the given workspace.
+std::string convertWith(test::DataSet& set, const std::string& name, Layout layout,
+                        ConversionWorkspace& workspace) {
+    const auto path = set.dir / name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0);
+    convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(), fd,
+                   path.string(), layout, workspace);
+    ::close(fd);
+    return test::readFile(path);
+}
+
+std::vector<int16_t> randomCounts(std::mt19937& random, size_t count) {
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    std::vector<int16_t> counts(count);
+    for (int16_t& c : counts) c = static_cast<int16_t>(any(random));
+    return counts;
+}
+
+TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
+    std::mt19937 random(99);
+    // Repeats of an interval and a resolution (the tables are kept), changes
+    // of each, both layouts in turn, and intervals that make times overflow.
+    const DataSetRun runs[] = {
+        {5, 0.002f, Layout::comma}, {5, 0.002f, Layout::comma}, {5, 0.002f, Layout::comma},
+        {5, 0.1f, Layout::comma},   {7, 0.1f, Layout::tab},     {7, 0.1f, Layout::comma},
+        {-3, 0.1f, Layout::comma},  {-3, 0.1f, Layout::comma},  {32767, 1e6f, Layout::comma},
+        {32767, 1e6f, Layout::tab}, {5, 0.002f, Layout::tab},   {5, 0.002f, Layout::comma},
+    };
+    ConversionWorkspace workspace;
+    for (const DataSetRun& run : runs) {
+        test::DataSet set("KEPT", run.samplingTime, run.resolution, 3000);
+        const std::vector<int16_t> counts0 = randomCounts(random, 3000);
+        const std::vector<int16_t> counts1 = randomCounts(random, 3000);
+        set.writeChannels(counts0, counts1);
+        const ScaleInputs inputs{run.samplingTime, run.resolution};
+        ASSERT_EQ(convertWith(set, "KEPT.TMA", run.layout, workspace),
+                  expectedFile(counts0, counts1, inputs, run.layout))
+            << "interval " << run.samplingTime << ", resolution " << run.resolution;
+    }
+}
+
+TEST(ColumnTexts, ThreadsWithTheirOwnWorkspacesConvertAtOnce) {
+    std::mt19937 random(5);
+    constexpr int kThreads = 4;
+    std::vector<std::unique_ptr<test::DataSet>> sets;
+    std::vector<std::string> expected;
+    for (int t = 0; t < kThreads; ++t) {
+        sets.push_back(
+            std::make_unique<test::DataSet>("THREAD", static_cast<int16_t>(1 + t), 0.002f, 20000));
+        const std::vector<int16_t> counts0 = randomCounts(random, 20000);
+        const std::vector<int16_t> counts1 = randomCounts(random, 20000);
+        sets.back()->writeChannels(counts0, counts1);
+        const Layout layout = t % 2 ? Layout::tab : Layout::comma;
+        expected.push_back(expectedFile(counts0, counts1, {int16_t(1 + t), 0.002f}, layout));
+    }
+    std::vector<std::string> written(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const Layout layout = t % 2 ? Layout::tab : Layout::comma;
+            // Twice: the second conversion runs on the tables of the first.
+            written[t] = convertWith(*sets[t], "A.TMA", layout, threadWorkspace());
+            written[t] += convertWith(*sets[t], "B.TMA", layout, threadWorkspace());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(written[t], expected[t] + expected[t]) << t;
+}
+
+}  // namespace
+}  // namespace keldran
