@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "console/ScreenModel.h"
 #include "support/TestSupport.h"
 
