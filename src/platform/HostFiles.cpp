@@ -27,8 +27,8 @@ int openForReading(const std::string& hostPath, int& fd) {
         sysCalls().close(f);
         return S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
     }
-    int flags = fcntl(f, F_GETFL);
-    if (flags >= 0) fcntl(f, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK, which kept a FIFO from holding the open, means nothing
+    // to the reads of a regular file: it may stay.
     fd = f;
     return 0;
 }

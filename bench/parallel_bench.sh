@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Workers: 200 data sets of 32767 samples converted (and exported) with -j 1
+# and -j 4 on four cores (taskset), timed by hyperfine; the outputs compared
+# byte for byte, and the peak resident memory at -j 4. Not part of `make test`.
+#
+#   bench/parallel_bench.sh [path/to/keldran]      (default: build-bench/keldran)
+#
+# Needs hyperfine, taskset (util-linux), /usr/bin/time and numpy for /usr/bin/python3.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+KELDRAN=$(realpath "${1:-build-bench/keldran}")
+[ -x "$KELDRAN" ] || { echo "no program at $KELDRAN (make bench builds it)" >&2; exit 1; }
+COUNT=200
+SAMPLES=32767
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkdir -p "$WORK/in" "$WORK/one" "$WORK/four"
+
+/usr/bin/python3 - "$WORK/in" "$SAMPLES" "$COUNT" <<'EOF2'
+import sys
+import numpy as np
+where, n, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+header = np.zeros(128, dtype="<i2")
+header[3], header[8], header[9], header[16] = 2, 5000, 5, n  # mode, L0, interval, points
+rnd = np.random.default_rng(5)
+i = np.arange(n)
+for k in range(count):
+    header.tofile(f"{where}/D{k:04d}.DM")
+    c0 = np.minimum(32767, 3600 + k % 50 + i // 8 + rnd.integers(-3, 4, n))
+    c1 = np.clip(i // 2 - 4000 + k + rnd.integers(-20, 21, n), -32768, 32767)
+    c0.astype("<i2").tofile(f"{where}/D{k:04d}.0")
+    c1.astype("<i2").tofile(f"{where}/D{k:04d}.1")
+EOF2
+NAMES=$(cd "$WORK/in" && ls *.DM | sed "s|^|$WORK/in/|" | tr '\n' ' ')
+CORES=0-3
+echo "cores: $(nproc) on the machine, the runs held to $CORES"
+
+for command in convert export; do
+    hyperfine --warmup 1 --runs 5 \
+        -n "$command -j 1" "taskset -c $CORES $KELDRAN $command -q -j 1 -o $WORK/one $NAMES" \
+        -n "$command -j 4" "taskset -c $CORES $KELDRAN $command -q -j 4 -o $WORK/four $NAMES"
+    diff -r "$WORK/one" "$WORK/four" >/dev/null && echo "$command: -j 1 and -j 4 wrote the same bytes"
+    /usr/bin/time -f "$command -j 4: peak resident memory %M KB" \
+        taskset -c $CORES "$KELDRAN" $command -q -j 4 -o "$WORK/four" $NAMES
+    rm -rf "$WORK/one"/* "$WORK/four"/*
+done
