@@ -1,11 +1,12 @@
-// Conversion between the program's code page (CP932 bytes) and the host's
-// UTF-8, through glibc's iconv. "CP932" keeps 0x5C as the backslash and 0x7E
-// as the tilde, as names on the disks use them.
+// The program's code page (CP932 bytes): the byte classes the screen and the
+// line editor need at compile time, and the conversions to and from UTF-8,
+// which work on tables of our own (codepage/Cp932.h), so every host converts
+// alike and none needs iconv at run time.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "codepage/Cp932.h"
 
 namespace keldran {
 
@@ -17,20 +18,5 @@ constexpr bool isLeadByte(uint8_t b) {
 constexpr bool isTrailByte(uint8_t b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
-
-// One character of the code page (one byte, or a lead and trail byte) as
-// UTF-8; empty when the code page has no character for it.
-std::string cp932CharToUtf8(std::string_view bytes);
-
-// A whole CP932 text as UTF-8: a byte or pair without a character becomes
-// `replacement`.
-std::string cp932ToUtf8(std::string_view bytes, std::string_view replacement = "\xEF\xBF\xBD");
-
-// A UTF-8 text as CP932; a character without a CP932 form becomes
-// `replacement` (one byte, "?" by default). Bad UTF-8 counts as such a character.
-std::string utf8ToCp932(std::string_view text, char replacement = '?');
-
-// One Unicode scalar as CP932 bytes; empty when there is none.
-std::string codePointToCp932(char32_t codePoint);
 
 }  // namespace keldran
