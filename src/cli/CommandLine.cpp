@@ -10,6 +10,7 @@
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
 #include "cli/Usage.h"
+#include "platform/HostArguments.h"
 #include "platform/HostOutput.h"
 
 namespace keldran {
@@ -157,7 +158,7 @@ int perform(const Request& request) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = commandArguments(argc, argv);
     const bool withCommand = !arguments.empty() && isCommandName(arguments[0]);
     const std::string helpHint = withCommand && arguments[0] != "help"
                                      ? "keldran " + arguments[0] + " --help"
