@@ -2,8 +2,10 @@
 // outside it; the wide command line has them all.
 #include "platform/HostArguments.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// clang-format off: shellapi.h needs windows.h before it
+#include <shellapi.h>
+// clang-format on
 
 #include "platform/windows/WideText.h"
 
