@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/KeyCodes.h"
-#include "platform/windows/ConsoleCells.h"
 #include "platform/windows/ConsoleKeys.h"
+#include "platform/windows/ConsoleRuns.h"
 
 namespace keldran {
 namespace {
@@ -62,7 +62,7 @@ TEST(ConsoleKeys, onlyAltLetGoTypesOnTheKeyUp) {
     EXPECT_EQ(windows::keyOfRecord(alt), "\x83\x65");
 }
 
-TEST(ConsoleCells, coloursReverseAndBlinkingAsAttributes) {
+TEST(ConsoleRuns, coloursReverseAndBlinkingAsAttributes) {
     using windows::attributesOf;
     EXPECT_EQ(attributesOf(7, true), 0x07);
     EXPECT_EQ(attributesOf(2, true), FOREGROUND_GREEN);
@@ -75,21 +75,24 @@ TEST(ConsoleCells, coloursReverseAndBlinkingAsAttributes) {
     EXPECT_EQ(attributesOf(8 + 2, false), 0x70);
 }
 
-TEST(ConsoleCells, aPairFillsTwoCellsWithOneWideCharacter) {
+TEST(ConsoleRuns, aRowIsRunsOfOneColourWithEveryWidthKnown) {
+    using windows::ConsoleRun;
     ScreenModel screen;
     screen.setColor(3);
-    screen.writeText("A\x83\x65\\");
-    CHAR_INFO cells[kScreenColumns];
-    windows::cellsOfRow(screen, 1, true, cells);
-    EXPECT_EQ(cells[0].Char.UnicodeChar, L'A');
-    EXPECT_EQ(cells[0].Attributes, 3);
-    EXPECT_EQ(cells[1].Char.UnicodeChar, L'\x30C6');
-    EXPECT_EQ(cells[1].Attributes, 3 | COMMON_LVB_LEADING_BYTE);
-    EXPECT_EQ(cells[2].Char.UnicodeChar, L'\x30C6');
-    EXPECT_EQ(cells[2].Attributes, 3 | COMMON_LVB_TRAILING_BYTE);
-    EXPECT_EQ(cells[3].Char.UnicodeChar, L'\xA5');  // 0x5C is the yen sign on the screen
-    EXPECT_EQ(cells[4].Char.UnicodeChar, L' ');
-    EXPECT_EQ(cells[4].Attributes, 7);
+    screen.writeText("A\x83\x65\\");  // A, テ (surely wide), 0x5C (the yen sign)
+    screen.setColor(8 + 2);
+    screen.writeText("B");
+    screen.setColor(7);
+    screen.moveTo(1, 10);
+    screen.writeText("\x81\x98x");  // §: its width depends on the console's font
+    const std::vector<ConsoleRun> runs = windows::runsOfRow(screen, 1, true);
+    ASSERT_EQ(runs.size(), 6u);
+    EXPECT_EQ(runs[0], (ConsoleRun{1, 3, L"A\x30C6\xA5"}));  // 0x5C is the yen sign
+    EXPECT_EQ(runs[1], (ConsoleRun{5, 0x20, L"B"}));
+    EXPECT_EQ(runs[2], (ConsoleRun{6, 7, L"    "}));
+    EXPECT_EQ(runs[3], (ConsoleRun{11, 7, L" "}));  // the second cell blanked first
+    EXPECT_EQ(runs[4], (ConsoleRun{10, 7, L"\xA7"}));
+    EXPECT_EQ(runs[5], (ConsoleRun{12, 7, L"x" + std::wstring(68, L' ')}));
 }
 
 }  // namespace

@@ -1,22 +1,11 @@
 #include "platform/windows/ConsoleRenderer.h"
 
-#include <cstring>
+#include <algorithm>
 
-#include "platform/windows/ConsoleCells.h"
+#include "platform/windows/ConsoleRuns.h"
 #include "platform/windows/WideText.h"
 
 namespace keldran::windows {
-
-namespace {
-
-bool sameRow(const CHAR_INFO* a, const CHAR_INFO* b) {
-    for (int c = 0; c < kScreenColumns; ++c)
-        if (a[c].Char.UnicodeChar != b[c].Char.UnicodeChar || a[c].Attributes != b[c].Attributes)
-            return false;
-    return true;
-}
-
-}  // namespace
 
 bool ConsoleRenderer::windowSize(int& columns, int& rows) const {
     CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -39,19 +28,19 @@ void ConsoleRenderer::start() {
         FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(columns), at, &done);
         FillConsoleOutputAttribute(output_, 7, static_cast<DWORD>(columns), at, &done);
     }
-    for (Row& row : shown_)
-        for (CHAR_INFO& cell : row) {
-            cell.Char.UnicodeChar = L' ';
-            cell.Attributes = 7;
-        }
+    for (Row& row : shown_) row.fill(Cell{});  // blanks on black, as cleared
     started_ = true;
 }
 
-void ConsoleRenderer::writeRow(int row, const CHAR_INFO* cells) {
-    SMALL_RECT area{left_, static_cast<SHORT>(top_ + row - 1),
-                    static_cast<SHORT>(left_ + kScreenColumns - 1),
-                    static_cast<SHORT>(top_ + row - 1)};
-    WriteConsoleOutputW(output_, cells, COORD{kScreenColumns, 1}, COORD{0, 0}, &area);
+void ConsoleRenderer::drawRow(const ScreenModel& screen, int row) {
+    for (const ConsoleRun& run : runsOfRow(screen, row, withColour_)) {
+        place(row, run.column);
+        SetConsoleTextAttribute(output_, run.attributes);
+        DWORD done = 0;
+        WriteConsoleW(output_, run.text.data(), static_cast<DWORD>(run.text.size()), &done,
+                      nullptr);
+    }
+    std::copy_n(&screen.cell(row, 1), kScreenColumns, shown_[row - 1].begin());
 }
 
 void ConsoleRenderer::place(int row, int column) {
@@ -66,13 +55,9 @@ void ConsoleRenderer::render(const ScreenModel& screen) {
         WriteConsoleW(output_, L"\a", 1, &done, nullptr);
         bells_ = screen.bellCount();
     }
-    Row wanted;
-    for (int r = 1; r <= kScreenRows; ++r) {
-        cellsOfRow(screen, r, withColour_, wanted.data());
-        if (sameRow(wanted.data(), shown_[r - 1].data())) continue;
-        writeRow(r, wanted.data());
-        shown_[r - 1] = wanted;
-    }
+    for (int r = 1; r <= kScreenRows; ++r)
+        if (!std::equal(shown_[r - 1].begin(), shown_[r - 1].end(), &screen.cell(r, 1)))
+            drawRow(screen, r);
     const int row = screen.row();
     place(row, screen.pending() ? kScreenColumns : screen.column());
     // The shell goes on below a row the program has begun.

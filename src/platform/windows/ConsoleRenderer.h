@@ -1,6 +1,7 @@
 // Shows the screen model in the classic console: the 80 x 25 screen at the
-// top left of the console's window, rows written with WriteConsoleOutputW
-// when they changed, the cursor placed with SetConsoleCursorPosition.
+// top left of the console's window; a row that changed is drawn again as
+// runs of text placed with SetConsoleCursorPosition and written with their
+// attributes, and the cursor is put where the model has it.
 #pragma once
 
 #include <windows.h>
@@ -30,10 +31,10 @@ class ConsoleRenderer {
 
   private:
     void start();
-    void writeRow(int row, const CHAR_INFO* cells);
+    void drawRow(const ScreenModel& screen, int row);
     void place(int row, int column);
 
-    using Row = std::array<CHAR_INFO, kScreenColumns>;
+    using Row = std::array<Cell, kScreenColumns>;
     HANDLE output_;
     bool withColour_;
     std::array<Row, kScreenRows> shown_{};
