@@ -1,5 +1,7 @@
 #include "cli/Usage.h"
 
+#include "cli/BuildFeatures.h"
+
 namespace keldran {
 
 namespace {
@@ -66,7 +68,8 @@ std::string usageText() {
            "\n" +
            std::string(kDataSetNames) +
            " Exit status: 0 when every data set converted,\n"
-           "1 when any failed, 2 for a usage error.\n";
+           "1 when any failed, 2 for a usage error.\n" +
+           leftOutNote();
 }
 
 std::string versionText() {
