@@ -97,8 +97,10 @@ int createTemporaryFor(const std::string& finalPath, std::string& temporaryPath,
         const std::wstring path = widePath(temporaryPath);
         // Armed before the file exists, so no Ctrl+C can leave it behind.
         armTemporary(path);
-        HANDLE handle = winCalls().createFile(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion, so the Ctrl+C handler can remove it while it is open.
+        HANDLE handle =
+            winCalls().createFile(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
             if (fd >= 0) return 0;

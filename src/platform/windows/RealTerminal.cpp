@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "platform/PlainStream.h"
@@ -31,7 +32,17 @@ constexpr int kHangUp = 1;      // the console window closed
 constexpr int kTerminate = 15;  // log-off or shutdown
 
 class RealTerminal;
+
+// The port the control handler talks to. The handler runs on a thread of its
+// own and may outlive the port, so it finds the port only under the lock, and
+// the event that tells it the port has ended is never closed.
+std::mutex activeLock;
 RealTerminal* activePort = nullptr;
+
+HANDLE portEnded() {
+    static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+}
 
 class RealTerminal : public TerminalPort {
   public:
@@ -48,7 +59,9 @@ class RealTerminal : public TerminalPort {
     void pauseBriefly() override { Sleep(200); }
 
     void attach(const ScreenModel& screen);
-    BOOL onControl(DWORD event);
+    // Tells the program of a control event; false for one it does not take.
+    bool onControl(DWORD event);
+    void restoreConsole() { state_.restore(); }
 
   private:
     void redrawIfDue();
@@ -67,12 +80,21 @@ class RealTerminal : public TerminalPort {
     const ScreenModel* model_ = nullptr;
     bool tooSmall_ = false;
     ULONGLONG lastPresentMs_ = 0;
-    HANDLE ended_;
 };
 
+// Returning from a closing event lets Windows end the process: first the
+// program ends by itself, or the console is put back here.
 BOOL WINAPI controlHandler(DWORD event) {
-    RealTerminal* port = activePort;
-    return port ? port->onControl(event) : FALSE;
+    {
+        std::lock_guard<std::mutex> guard(activeLock);
+        if (!activePort) return FALSE;
+        if (!activePort->onControl(event)) return FALSE;
+    }
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    WaitForSingleObject(portEnded(), kTerminateGraceMs);
+    std::lock_guard<std::mutex> guard(activeLock);
+    if (activePort) activePort->restoreConsole();
+    return TRUE;
 }
 
 bool isConsole(HANDLE handle) {
@@ -84,8 +106,7 @@ RealTerminal::RealTerminal(const TerminalSetup& setup)
     : setup_(setup),
       in_(GetStdHandle(STD_INPUT_HANDLE)),
       out_(GetStdHandle(STD_OUTPUT_HANDLE)),
-      input_(events, terminateSignal),
-      ended_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      input_(events, terminateSignal) {
     const bool inputIsConsole = isConsole(in_);
     const bool outputIsConsole = isConsole(out_);
     interactive_ = inputIsConsole && outputIsConsole;
@@ -93,7 +114,11 @@ RealTerminal::RealTerminal(const TerminalSetup& setup)
     state_.enter(in_, out_);
     if (setup.signals) {
         windows::armCrashRestore(&state_);
-        activePort = this;
+        ResetEvent(portEnded());
+        {
+            std::lock_guard<std::mutex> guard(activeLock);
+            activePort = this;
+        }
         SetConsoleCtrlHandler(controlHandler, TRUE);
     }
     input_.start(in_, inputIsConsole);
@@ -110,31 +135,29 @@ RealTerminal::~RealTerminal() {
     state_.restore();
     if (setup_.signals) {
         SetConsoleCtrlHandler(controlHandler, FALSE);
-        activePort = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(activeLock);
+            activePort = nullptr;
+        }
         windows::armCrashRestore(nullptr);
+        SetEvent(portEnded());
     }
-    SetEvent(ended_);
-    CloseHandle(ended_);
 }
 
-// On the control handler's own thread.
-BOOL RealTerminal::onControl(DWORD event) {
+// On the control handler's own thread, under the lock.
+bool RealTerminal::onControl(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
             input_.interrupt();
-            return TRUE;
+            return true;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
             input_.terminate(event == CTRL_CLOSE_EVENT ? kHangUp : kTerminate);
-            // Returning lets Windows end the process: first the program
-            // ends by itself, or the console is put back here.
-            WaitForSingleObject(ended_, kTerminateGraceMs);
-            state_.restore();
-            return TRUE;
+            return true;
         default:
-            return FALSE;
+            return false;
     }
 }
 
