@@ -79,6 +79,19 @@ TEST_F(WindowsDialogue, convertsTheExampleScreenByScreen) {
         EXPECT_TRUE(row.empty() || row == "status=0") << "not cleared:\n" << shownRows(screen());
 }
 
+// Too small a console shows the one line in place of the screen. (Wine's
+// console takes the terminal's size once, at its start, so a resize later
+// is not seen under wine; the size is watched for the consoles that have it.)
+TEST_F(WindowsDialogue, aConsoleTooSmallShowsTheOneLine) {
+    const std::string command =
+        "cd " + test::shellQuote(data.string()) +
+        " && env WINEDEBUG=-all WINEPREFIX=" + test::shellQuote(KELDRAN_WINEPREFIX) + " wine " +
+        test::shellQuote(KELDRAN_WINDOWS_BINARY) + "; exec sleep 600";
+    session.emplace(command, 70, 20);
+    ASSERT_TRUE(session->started());
+    EXPECT_TRUE(waitFor("needs a window of at least 80 x 25 (now 70 x 20)", 60s));
+}
+
 // Ctrl+C reaches the program through the console's control handler.
 TEST_F(WindowsDialogue, ctrlCAtTheListingBreaksAndAKeyEndsTheProgram) {
     copyExample(data, "SAMPLE");

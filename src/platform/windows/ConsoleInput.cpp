@@ -10,6 +10,7 @@ namespace keldran::windows {
 namespace {
 
 constexpr DWORD kPipePollMs = 10;
+constexpr DWORD kSizePollMs = 200;
 
 }  // namespace
 
@@ -23,8 +24,11 @@ ConsoleInput::~ConsoleInput() {
     if (stop_) CloseHandle(stop_);
 }
 
-void ConsoleInput::start(HANDLE input, bool isConsole) {
+void ConsoleInput::start(HANDLE input, bool isConsole, HANDLE output) {
     input_ = input;
+    output_ = output;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (output_ && GetConsoleScreenBufferInfo(output_, &info)) window_ = info.srWindow;
     if (input == INVALID_HANDLE_VALUE || input == nullptr) {
         endInput();
         return;
@@ -40,7 +44,11 @@ void ConsoleInput::stop() {
 void ConsoleInput::readRecords() {
     INPUT_RECORD records[64];
     const HANDLE waits[] = {stop_, input_};
-    while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+    for (;;) {
+        const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kSizePollMs);
+        checkWindowSize();
+        if (woken == WAIT_TIMEOUT) continue;
+        if (woken != WAIT_OBJECT_0 + 1) break;
         DWORD count = 0;
         if (!ReadConsoleInputW(input_, records, 64, &count)) break;
         std::vector<std::string> keys;
@@ -54,6 +62,16 @@ void ConsoleInput::readRecords() {
         }
         deliver(keys);
     }
+}
+
+void ConsoleInput::checkWindowSize() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!output_ || !GetConsoleScreenBufferInfo(output_, &info)) return;
+    const SMALL_RECT& now = info.srWindow;
+    const bool resized = now.Right - now.Left != window_.Right - window_.Left ||
+                         now.Bottom - now.Top != window_.Bottom - window_.Top;
+    window_ = now;
+    if (resized) requestRedraw();
 }
 
 void ConsoleInput::readBytes() {

@@ -29,7 +29,9 @@ class ConsoleInput {
 
     // Starts reading `input`: console input records when `isConsole`, bytes
     // otherwise (a pipe or a file; its end sets the interrupt once the queue is empty).
-    void start(HANDLE input, bool isConsole);
+    // With a console `output`, a change of its window's size asks for a redraw:
+    // not every console sends an input record when only the window changes.
+    void start(HANDLE input, bool isConsole, HANDLE output = nullptr);
     void stop();
 
     bool takeKey(std::string& key);
@@ -48,6 +50,7 @@ class ConsoleInput {
 
   private:
     void readRecords();
+    void checkWindowSize();
     void readBytes();
     void deliver(std::vector<std::string>& keys);
     void endInput();
@@ -56,7 +59,9 @@ class ConsoleInput {
     std::atomic<unsigned>& events_;
     std::atomic<int>& terminateSignal_;
     HANDLE input_ = INVALID_HANDLE_VALUE;
+    HANDLE output_ = nullptr;
     HANDLE stop_ = nullptr;
+    SMALL_RECT window_{};
     std::thread thread_;
     std::mutex lock_;
     std::condition_variable changed_;

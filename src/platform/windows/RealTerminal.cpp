@@ -121,7 +121,7 @@ RealTerminal::RealTerminal(const TerminalSetup& setup)
         }
         SetConsoleCtrlHandler(controlHandler, TRUE);
     }
-    input_.start(in_, inputIsConsole);
+    input_.start(in_, inputIsConsole, renderer_ ? out_ : nullptr);
     if (renderer_) tooSmall_ = !windowLargeEnough();
 }
 
