@@ -110,5 +110,77 @@ TEST(WindowsBuild, infoAndStandardOutputGiveTheSameBytes) {
     EXPECT_TRUE(readFile(dir / "windows.tma") == expected) << "standard output differs";
 }
 
+// The rows of a piped dialogue's text but the free-space row ("... バイト..."),
+// which changes between two runs.
+std::vector<std::string> rowsWithoutFreeSpace(const std::string& text) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(start, end - start);
+        if (row.find("\xE3\x83\x90\xE3\x82\xA4\xE3\x83\x88") == std::string::npos)
+            rows.push_back(std::move(row));
+        start = end + 1;
+    }
+    return rows;
+}
+
+// A directory as the Windows program names it (wine's drive Z: is "/"), and
+// as its screen shows that name (0x5C is the yen sign).
+std::string windowsName(const fs::path& directory) {
+    std::string name = "Z:" + directory.string();
+    for (char& ch : name)
+        if (ch == '/') ch = '\\';
+    return name;
+}
+
+std::string onScreen(const std::string& name) {
+    std::string shown;
+    for (char ch : name) shown += ch == '\\' ? std::string("\xC2\xA5") : std::string(1, ch);
+    return shown;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Keys from a pipe go through the same key decoder; the screen becomes the
+// plain text stream. The Windows program names its directories with the drive.
+TEST(WindowsBuild, aPipedDialogueWritesTheLinuxBuildsTextAndFile) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directory(dir / side);
+        writeDataSets(dir / side);
+    }
+    // In a subshell: run() gives the command /dev/null as its input.
+    const auto piped = [](const std::string& path, const std::string& program) {
+        return "(printf ' %s\\rYSAMPLE\\rY2\\r ' " + batchtest::quoted(path) + " | env -u VEL " +
+               program + ")";
+    };
+    const std::string windowsData = windowsName(dir / "windows") + "\\";
+    run(piped((dir / "linux").string() + "/", quoted(KELDRAN_BINARY)), "", dir.path(),
+        dir / "linux.txt");
+    run(piped(windowsData, wine()), "", dir.path(), dir / "windows.txt");
+
+    std::string linuxText = readFile(dir / "linux.txt");
+    replaceAll(linuxText, (dir / "linux").string() + "/", onScreen(windowsData));
+    replaceAll(linuxText, "Current Path is " + dir.path().string(),
+               "Current Path is " + onScreen(windowsName(dir.path())));
+    const std::vector<std::string> expected = rowsWithoutFreeSpace(linuxText);
+    const std::vector<std::string> shown = rowsWithoutFreeSpace(readFile(dir / "windows.txt"));
+    EXPECT_GT(expected.size(), 3000u);
+    EXPECT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
+        if (shown[i] != expected[i]) {
+            ADD_FAILURE() << "row " << i + 1 << ": shown [" << shown[i] << "], expected ["
+                          << expected[i] << "]";
+            break;
+        }
+    EXPECT_TRUE(readFile(dir / "windows" / "SAMPLE.TMA") == readFile(dir / "linux" / "SAMPLE.TMA"));
+}
+
 }  // namespace
 }  // namespace keldran
