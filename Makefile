@@ -4,15 +4,23 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build run test unit-test asan-test bench fuzz fuzz-smoke clean windows windows-test
+.PHONY: all deps test-deps build run test unit-test asan-test bench fuzz fuzz-smoke clean \
+	win-pure-test windows windows-test
 
 all: build
+
+# The Debian packages, installed when missing; a second run installs nothing.
+deps:
+	scripts/install-deps build
+test-deps:
+	scripts/install-deps all
 
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: deps
+	$(MAKE) build
 	cd examples && VEL="$(CURDIR)/examples/" ../$(BUILD)/keldran
 
 unit-test: build
@@ -23,12 +31,23 @@ asan-test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: unit-test asan-test fuzz-smoke
+test: test-deps
+	$(MAKE) unit-test asan-test fuzz-smoke
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/*_bench; do $$b; done
+
+# The host-free folders' tests built with mingw-w64 and run under wine.
+WIN_PURE_BUILD ?= build-win-pure
+win-pure-test:
+	cmake -S . -B $(WIN_PURE_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DKELDRAN_PURE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN_PURE_BUILD) -j $(JOBS)
+	ctest --test-dir $(WIN_PURE_BUILD) --output-on-failure
+
+include mk/install.mk
 
 clean:
 	rm -rf build build-* $(BUILD) $(ASAN_BUILD) fuzz-out

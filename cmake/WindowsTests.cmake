@@ -14,12 +14,14 @@ add_subdirectory(${KELDRAN_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/windows/*.cpp
   ${CMAKE_SOURCE_DIR}/tests/numtext/*.cpp
-  ${CMAKE_SOURCE_DIR}/tests/codepage/*.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/codepage/*.cpp
+  ${CMAKE_SOURCE_DIR}/tests/analysis/*.cpp)
 foreach(test
     platform/KeyDecoderTest platform/PlainStreamTest platform/ScreenGlyphsTest
     platform/AnsiRendererTest platform/VtScreen
     location/LineEditorTest location/LineEntryItemsTest location/PathPartsTest
     convert/SampleLinesTest convert/SampleScalingTest
+    plot/AxisTicksTest plot/ColumnDecimationTest plot/PlotExtentTest plot/PlotTextTest
     support/ScriptedPort)
   list(APPEND WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${test}.cpp)
 endforeach()

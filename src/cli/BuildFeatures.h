@@ -1,6 +1,6 @@
 // What this build left out for want of a library on its host: the mingw-w64
-// cross build has no cairo or Pango (the pictures of the plot command) and
-// no libxlsxwriter (the XLSX export). CMake's KELDRAN_PICTURES and
+// cross build has no cairo or Pango (the plot command's pictures; its text
+// plots stay) and no libxlsxwriter (the XLSX export; CSV stays). CMake's KELDRAN_PICTURES and
 // KELDRAN_XLSX set these; a build without the switches has everything.
 #pragma once
 
@@ -22,8 +22,8 @@ inline constexpr bool kBuildHasXlsx = KELDRAN_XLSX;
 std::string leftOutNote();
 
 // The one-line reason a command or format of this build is missing, for
-// example "the plot command needs cairo and Pango, which this build was
-// made without".
+// example "a picture (-o) needs cairo and Pango, which this build was made
+// without".
 std::string leftOutReason(const std::string& what, const std::string& libraries);
 
 }  // namespace keldran

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/AnalyzeCommand.h"
 #include "cli/ConvertCommand.h"
+#include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
+#include "cli/OptionValues.h"
+#include "cli/PlotCommand.h"
 #include "cli/Usage.h"
+#include "cli/UsageError.h"
 #include "platform/HostArguments.h"
 #include "platform/HostOutput.h"
 
@@ -19,32 +24,29 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-enum OptionId : int { kLayout, kOutput, kQuiet, kInfo, kHelp, kVersion };
+enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kJson, kHelp, kVersion };
 
 constexpr OptionSpec kLegacyOptions[] = {
-    {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
-    {kQuiet, 'q', "quiet", false},  {kInfo, 0, "info", false},
-    {kHelp, 0, "help", false},      {kVersion, 0, "version", false},
+    {kLayout, 'l', "layout", true},  {kOutput, 'o', "output-dir", true},
+    {kQuiet, 'q', "quiet", false},   {kJobs, 'j', "jobs", true},
+    {kInfo, 0, "info", false},       {kHelp, 0, "help", false},
+    {kVersion, 0, "version", false},
 };
 constexpr OptionSpec kConvertOptions[] = {
-    {kLayout, 'l', "layout", true},
-    {kOutput, 'o', "output-dir", true},
-    {kQuiet, 'q', "quiet", false},
+    {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
+    {kQuiet, 'q', "quiet", false},  {kJobs, 'j', "jobs", true},
     {kHelp, 0, "help", false},
 };
-constexpr OptionSpec kInfoOptions[] = {{kHelp, 0, "help", false}};
+constexpr OptionSpec kInfoOptions[] = {{kJson, 0, "json", false}, {kHelp, 0, "help", false}};
 
 // What one command line asks for, once read.
 struct Request {
     enum class Action { convert, info, help, version } action = Action::convert;
     std::string helpTopic;  // empty: the whole program
     ConvertOptions convert;
+    bool json = false;  // info --json
     bool layoutGiven = false;
     bool outputGiven = false;
-};
-
-struct UsageError {
-    std::string reason;
 };
 
 void readLayout(const std::string& value, Request& request) {
@@ -79,8 +81,14 @@ void readOptions(const ScannedLine& line, Request& request) {
             case kQuiet:
                 request.convert.quiet = true;
                 break;
+            case kJobs:
+                request.convert.workers = workersOption(option.value);
+                break;
             case kInfo:
                 request.action = Request::Action::info;
+                break;
+            case kJson:
+                request.json = true;
                 break;
             case kHelp:
                 help = true;
@@ -147,7 +155,7 @@ int perform(const Request& request) {
             return writeText(versionText());
         case Request::Action::info:
             prepareCommandSignals();
-            return runInfo(request.convert.dataSets);
+            return runInfo(request.convert.dataSets, request.json);
         case Request::Action::convert:
             break;
     }
@@ -165,8 +173,13 @@ int runCommandLine(int argc, char** argv) {
                                      : std::string("keldran --help");
     try {
         Request request;
+        const std::span<const std::string> rest =
+            arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
+        if (withCommand && arguments[0] == "analyze") return runAnalyzeCommand(rest);
+        if (withCommand && arguments[0] == "plot") return runPlotCommand(rest);
+        if (withCommand && arguments[0] == "export") return runExportCommand(rest);
         if (withCommand) {
-            request = readCommand(arguments[0], std::span(arguments).subspan(1));
+            request = readCommand(arguments[0], rest);
         } else {
             readOptions(scanOptions(arguments, kLegacyOptions), request);
             checkDataSets(request);

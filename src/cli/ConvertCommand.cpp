@@ -1,66 +1,61 @@
 #include "cli/ConvertCommand.h"
 
-#include <exception>
-
 #include "cli/DataSetNames.h"
 #include "cli/DataSetOutput.h"
-#include "cli/Messages.h"
+#include "cli/DataSetRunner.h"
 #include "dataset/HeaderFile.h"
 #include "ground/Failure.h"
-#include "platform/HostFiles.h"
 
 namespace keldran {
 
 namespace {
 
-// Two data sets of one run that would write the same file: the later one
-// fails rather than silently replace what the earlier one wrote.
-void checkNotWrittenBefore(const std::string& outputPath, const std::vector<FileFacts>& written) {
-    const FileFacts target = factsOf(outputPath);
-    if (!target.exists) return;
-    for (const FileFacts& earlier : written)
-        if (earlier.device == target.device && earlier.inode == target.inode)
-            raiseFailure(
-                FailureNumber::fileAlreadyExists,
-                "output file " + outputPath + " was already written for an earlier data set");
+// Two data sets of one run that would write the same file: a later one fails
+// when an earlier one wrote it, rather than silently replace what it wrote.
+std::vector<std::vector<size_t>> earlierWritersOfTheSameFile(const ConvertOptions& options) {
+    std::vector<std::vector<size_t>> earlier(options.dataSets.size());
+    if (options.toStandardOutput) return earlier;
+    std::vector<std::string> outputs;
+    for (const std::string& argument : options.dataSets) {
+        try {
+            outputs.push_back(nameDataSet(argument, options.outputDirectory, false).outputPath);
+        } catch (const Failure&) {
+            outputs.emplace_back();  // fails again, and writes nothing, when its turn comes
+        }
+    }
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (!outputs[i].empty() && outputs[j] == outputs[i]) earlier[i].push_back(j);
+    return earlier;
 }
 
-void convertOne(const std::string& argument, const ConvertOptions& options,
-                CommandMessages& messages, std::vector<FileFacts>& written) {
+DataSetOutcome convertOne(const std::string& argument, const ConvertOptions& options,
+                          const std::vector<size_t>& earlierWriters, RunProgress& run) {
     const DataSetFiles files =
         nameDataSet(argument, options.outputDirectory, options.toStandardOutput);
     const MeasurementHeader header = readHeaderFile(files.headerPath);
-    if (!files.outputPath.empty()) checkNotWrittenBefore(files.outputPath, written);
-    const std::vector<std::string> warnings = shortChannelWarnings(files, header);
+    for (size_t earlier : earlierWriters)
+        if (run.succeeded(earlier))
+            raiseFailure(
+                FailureNumber::fileAlreadyExists,
+                "output file " + files.outputPath + " was already written for an earlier data set");
+    DataSetOutcome outcome;
+    outcome.warnings = shortChannelWarnings(files, header);
     convertToOutput(files, header, options.layout);
-    for (const std::string& warning : warnings) tellWarning(messages, warning);
-    if (!files.outputPath.empty()) written.push_back(factsOf(files.outputPath));
+    return outcome;
 }
 
 }  // namespace
 
 int runConvert(const ConvertOptions& options) {
-    const int total = static_cast<int>(options.dataSets.size());
-    CommandMessages messages = startMessages(total, options.quiet || options.toStandardOutput);
-    std::vector<FileFacts> written;
-    int converted = 0;
-    int failed = 0;
-    for (int i = 0; i < total; ++i) {
-        const std::string& argument = options.dataSets[static_cast<size_t>(i)];
-        showProgress(messages, i + 1, argument);
-        try {
-            convertOne(argument, options, messages, written);
-            ++converted;
-        } catch (const Failure& failure) {
-            tellError(messages, failureText(failure, argument));
-            ++failed;
-        } catch (const std::exception& e) {
-            tellError(messages, argument + ": " + e.what());
-            ++failed;
-        }
-    }
-    finishMessages(messages, converted, failed);
-    return failed == 0 ? 0 : 1;
+    const std::vector<std::vector<size_t>> earlierWriters = earlierWritersOfTheSameFile(options);
+    RunnerOptions runner;
+    runner.workers = options.workers;
+    runner.quiet = options.quiet || options.toStandardOutput;
+    return runEachDataSet(options.dataSets, runner,
+                          [&](const std::string& argument, size_t index, RunProgress& run) {
+                              return convertOne(argument, options, earlierWriters[index], run);
+                          });
 }
 
 }  // namespace keldran

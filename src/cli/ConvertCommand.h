@@ -13,6 +13,7 @@ struct ConvertOptions {
     std::string outputDirectory;    // empty: beside each data set
     bool toStandardOutput = false;  // "-o -"
     bool quiet = false;
+    int workers = 1;  // -j N; 0: one per core
     std::vector<std::string> dataSets;
 };
 

@@ -37,7 +37,7 @@ std::string fileIn(const std::string& directory, const std::string& name) {
 }  // namespace
 
 DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
-                         bool toStandardOutput) {
+                         bool toStandardOutput, const std::string& outputExtension) {
     const std::string stem =
         endsWithHeaderExtension(argument) ? argument.substr(0, argument.size() - 3) : argument;
     const std::string directory = resolveHostPath(directoryOf(stem));
@@ -58,7 +58,7 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
     if (!toStandardOutput) {
         const std::string target =
             outputDirectory.empty() ? directory : withSlash(resolveHostPath(outputDirectory));
-        files.outputPath = fileIn(target, baseName + ".TMA");
+        files.outputPath = fileIn(target, baseName + outputExtension);
     }
     return files;
 }

@@ -19,6 +19,6 @@ struct DataSetFiles {
 // ".TMA" file of that name in any case. Raises a Failure for an argument
 // without a base name.
 DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
-                         bool toStandardOutput);
+                         bool toStandardOutput, const std::string& outputExtension = ".TMA");
 
 }  // namespace keldran

@@ -1,22 +1,16 @@
 #include "cli/DataSetOutput.h"
 
+#include "cli/FileOutput.h"
 #include "dataset/Conversion.h"
-#include "dataset/FileFailures.h"
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
-#include "platform/HostOutput.h"
 
 namespace keldran {
 
 namespace {
 
 constexpr int kStandardOutputFd = 1;
-
-[[noreturn]] void raiseOutputFailure(const std::string& step, int err, const std::string& path) {
-    raiseFailure(failureNumberForHostError(err),
-                 "cannot " + step + " output file " + path + ": " + openFailureText(err, path));
-}
 
 std::string recordCountText(uint64_t bytes) {
     std::string text = std::to_string(bytes / 2) + (bytes / 2 == 1 ? " record" : " records");
@@ -28,31 +22,6 @@ void writeToStandardOutput(const DataSetFiles& files, const MeasurementHeader& h
                            Layout layout) {
     convertDataSet(header, files.channel0Path, files.channel1Path, kStandardOutputFd,
                    "standard output", layout);
-}
-
-void writeThroughTemporary(const DataSetFiles& files, const MeasurementHeader& header,
-                           Layout layout) {
-    std::string temporary;
-    int fd = -1;
-    if (int err = createTemporaryFor(files.outputPath, temporary, fd); err != 0)
-        raiseOutputFailure("create", err, files.outputPath);
-    try {
-        convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,
-                       layout);
-    } catch (...) {
-        closeFile(fd);
-        discardTemporary(temporary);
-        throw;
-    }
-    // A full disk may show only when the file is closed.
-    if (int err = closeFile(fd); err != 0) {
-        discardTemporary(temporary);
-        raiseOutputFailure("write", err, files.outputPath);
-    }
-    if (int err = moveIntoPlace(temporary, files.outputPath); err != 0) {
-        discardTemporary(temporary);
-        raiseOutputFailure("create", err, files.outputPath);
-    }
 }
 
 }  // namespace
@@ -76,7 +45,10 @@ void convertToOutput(const DataSetFiles& files, const MeasurementHeader& header,
     if (files.outputPath.empty())
         writeToStandardOutput(files, header, layout);
     else
-        writeThroughTemporary(files, header, layout);
+        writeThroughTemporary(files.outputPath, [&](int fd, const std::string&) {
+            convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,
+                           layout);
+        });
 }
 
 }  // namespace keldran

@@ -1,9 +1,11 @@
 #include "cli/InfoCommand.h"
 
+#include "cli/DataSetMetadata.h"
 #include "cli/DataSetNames.h"
 #include "cli/Messages.h"
 #include "cli/ReportText.h"
 #include "dataset/HeaderFile.h"
+#include "export/ExportMetadata.h"
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostOutput.h"
@@ -30,15 +32,26 @@ bool reportOne(const std::string& argument, bool withTitle, CommandMessages& mes
     return false;
 }
 
+// One data set's metadata on one line.
+void metadataOne(const std::string& argument) {
+    const ReadDataSet set = readDataSetHeader(argument, {}, true, ".TMA");
+    if (int err = writeStandardOutput(metadataLine(metadataOf(set, std::nullopt))); err != 0)
+        raiseFailure(failureNumberForHostError(err),
+                     "cannot write standard output: " + hostErrorText(err));
+}
+
 }  // namespace
 
-int runInfo(const std::vector<std::string>& dataSets) {
+int runInfo(const std::vector<std::string>& dataSets, bool json) {
     CommandMessages messages = startMessages(0, true);
     const bool withTitles = dataSets.size() > 1;
     bool anyFailed = false;
     for (const std::string& argument : dataSets) {
         try {
-            if (!reportOne(argument, withTitles, messages)) anyFailed = true;
+            if (json)
+                metadataOne(argument);
+            else if (!reportOne(argument, withTitles, messages))
+                anyFailed = true;
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));
             anyFailed = true;

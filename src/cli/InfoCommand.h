@@ -6,7 +6,8 @@
 
 namespace keldran {
 
-// 0 when every report was written whole, 1 otherwise.
-int runInfo(const std::vector<std::string>& dataSets);
+// 0 when every report was written whole, 1 otherwise. With `json`, each data
+// set's metadata object on a line of its own instead of the report.
+int runInfo(const std::vector<std::string>& dataSets, bool json);
 
 }  // namespace keldran

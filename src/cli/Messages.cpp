@@ -62,24 +62,17 @@ void tellWarning(CommandMessages& messages, std::string_view text) {
     tellLine(messages, "warning: ", text);
 }
 
-void finishMessages(CommandMessages& messages, int converted, int failed) {
+void finishMessages(CommandMessages& messages, int done, int failed, std::string_view doneWord) {
     takeProgressAway(messages);
     if (!messages.progress) return;
-    writeStandardError("keldran: " + std::to_string(converted + failed) +
-                       " data sets: " + std::to_string(converted) + " converted, " +
+    writeStandardError("keldran: " + std::to_string(done + failed) +
+                       " data sets: " + std::to_string(done) + " " + std::string(doneWord) + ", " +
                        std::to_string(failed) + " failed\n");
 }
 
 std::string failureText(const Failure& failure, std::string_view fileName) {
     if (!failure.detail.empty()) return failure.detail;
     return std::string(fileName) + ": " + failureReason(failure.number);
-}
-
-std::string printableName(std::string_view name) {
-    std::string shown(name);
-    for (char& ch : shown)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-    return shown;
 }
 
 }  // namespace keldran

@@ -24,13 +24,17 @@ void showProgress(CommandMessages& messages, int number, std::string_view name);
 void tellError(CommandMessages& messages, std::string_view text);
 void tellWarning(CommandMessages& messages, std::string_view text);
 // Takes the progress line away and, where it was kept, writes the summary.
-void finishMessages(CommandMessages& messages, int converted, int failed);
+void finishMessages(CommandMessages& messages, int done, int failed,
+                    std::string_view doneWord = "converted");
 
 // The reason of a failure in English, naming the file: its detail when the
 // step that raised it gave one, else the reason the number stands for.
 std::string failureText(const Failure& failure, std::string_view fileName);
 
-// A name as one line shows it: control bytes become "?".
+// A name as one line of a terminal may show it: printable UTF-8 stays, and
+// controls (C0, DEL, C1, raw or as UTF-8), bidirectional overrides and bytes
+// of invalid UTF-8 are escaped as "\xHH" per byte, "\" as "\\", as GNU tools
+// quote names, so no byte of a name can act on the terminal.
 std::string printableName(std::string_view name);
 
 }  // namespace keldran

@@ -1,7 +1,8 @@
 #include "cli/ReportText.h"
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "codepage/ScreenGlyphs.h"
+#include "codepage/Utf8.h"
 #include "dataset/ParameterReport.h"
 
 namespace keldran {
@@ -12,10 +13,7 @@ constexpr std::string_view kNoCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 // U+2400 + byte, and U+2421 for 0x7F: a control byte never acts on the reader's terminal.
 void appendControlPicture(std::string& text, uint8_t b) {
-    const unsigned cp = b == 0x7F ? 0x2421u : 0x2400u + b;
-    text += static_cast<char>(0xE0 | (cp >> 12));
-    text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (cp & 0x3F));
+    appendUtf8(text, b == 0x7F ? 0x2421u : 0x2400u + b);
 }
 
 }  // namespace

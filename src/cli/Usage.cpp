@@ -1,5 +1,8 @@
 #include "cli/Usage.h"
 
+#include <nlohmann/json.hpp>
+
+#include "BuildInfo.h"
 #include "cli/BuildFeatures.h"
 
 namespace keldran {
@@ -11,14 +14,16 @@ constexpr std::string_view kConvertOptions =
     "                          2: tab file of temperature and length change\n"
     "  -o, --output-dir DIR    write NAME.TMA into DIR instead of beside the data set;\n"
     "                          -o - writes the text of one data set to standard output\n"
-    "  -q, --quiet             no progress line and no summary on a terminal\n";
+    "  -q, --quiet             no progress line and no summary on a terminal\n"
+    "  -j, --jobs N            convert N data sets at a time (default 1; 0: one per core);\n"
+    "                          messages still come in the order of the arguments\n";
 
 constexpr std::string_view kDataSetNames =
     "A data set is named by its .DM file or by its base path without extension;\n"
     "names match in any case.";
 
 std::string convertUsage() {
-    return "Usage: keldran convert [-l 1|2] [-o DIR|-] [-q] FILE.DM...\n"
+    return "Usage: keldran convert [-l 1|2] [-o DIR|-] [-q] [-j N] FILE.DM...\n"
            "Converts each data set into NAME.TMA, as the dialogue does.\n"
            "\n" +
            std::string(kConvertOptions) +
@@ -33,9 +38,11 @@ std::string convertUsage() {
 }
 
 std::string infoUsage() {
-    return "Usage: keldran info FILE.DM...\n"
+    return "Usage: keldran info [--json] FILE.DM...\n"
            "Prints the parameter report of each data set as UTF-8 text.\n"
            "\n"
+           "      --json              every header field and quantity as one JSON object\n"
+           "                          per data set, one a line (the export's metadata)\n"
            "      --help              show this text\n"
            "\n" +
            std::string(kDataSetNames) +
@@ -43,7 +50,84 @@ std::string infoUsage() {
            "Exit status: 0 when every report was written whole, 1 otherwise, 2 for a\n"
            "usage error.\n"
            "\n"
-           "Example: keldran info data/RUN1.DM\n";
+           "Examples: keldran info data/RUN1.DM\n"
+           "          keldran info --json data/*.DM | jq .quantities\n";
+}
+
+std::string exportUsage() {
+    return "Usage: keldran export [-f csv|xlsx] [-o DIR|-] [--no-metadata] [-q] [-j N] FILE.DM...\n"
+           "Writes each data set for today's tools: NAME.csv (or NAME.xlsx) with one row per\n"
+           "sample, and NAME.json with every parameter of its header.\n"
+           "\n"
+           "  -f, --format F          csv (the default): sample,time_s,temperature_K,\n"
+           "                          temperature_C,length_change_um,strain; xlsx: a workbook\n"
+           "                          with a Data and a Metadata sheet and a chart\n"
+           "  -o, --output-dir DIR    write into DIR instead of beside the data set;\n"
+           "                          -o - writes the CSV of one data set to standard output\n"
+           "      --no-metadata       no NAME.json\n"
+           "  -q, --quiet             no progress line and no summary on a terminal\n"
+           "  -j, --jobs N            export N data sets at a time (default 1; 0: one per core)\n"
+           "      --help              show this text\n"
+           "\n" +
+           std::string(kDataSetNames) +
+           "\n"
+           "Exit status: 0 when every data set was exported, 1 when any failed, 2 for a\n"
+           "usage error.\n"
+           "\n"
+           "Example: keldran export -f xlsx -o out/ data/*.DM\n";
+}
+
+std::string analyzeUsage() {
+    return "Usage: keldran analyze [--cte A:B]... [--tg A1:A2,B1:B2 | --tg auto] [--range A:B]\n"
+           "                       [--length UM] [--json] [-j N] FILE.DM...\n"
+           "The expansion coefficient (CTE) over temperature ranges and the glass\n"
+           "transition temperature (Tg) of each data set, from the samples the conversion\n"
+           "writes.\n"
+           "\n"
+           "      --cte A:B           CTE from A to B: least-squares fit and secant, in ppm/K;\n"
+           "                          may be given several times\n"
+           "      --tg A1:A2,B1:B2    Tg where the tangents over A1:A2 and B1:B2 meet\n"
+           "      --tg auto           Tg by a two-line fit (the default without --cte or --tg)\n"
+           "      --range A:B         the samples the automatic Tg looks at (all by default)\n"
+           "      --length UM         the initial length L0 in um (the header's by default)\n"
+           "      --json              one JSON object per data set, one a line\n"
+           "  -j, --jobs N            analyse N data sets at a time (default 1; 0: one per core)\n"
+           "      --help              show this text\n"
+           "\n"
+           "A temperature is in kelvin, or in degrees Celsius with a C suffix (25C).\n" +
+           std::string(kDataSetNames) +
+           "\n"
+           "Exit status: 0 when everything asked was computed, 1 when anything was not\n"
+           "(or a data set could not be read), 2 for a usage error.\n"
+           "\n"
+           "Example: keldran analyze --cte 310:370 --cte 400:500 --tg auto data/RUN1.DM\n";
+}
+
+std::string plotUsage() {
+    return "Usage: keldran plot [-o FILE.svg|FILE.png|FILE.pdf] [--size WxH] [--x "
+           "temperature|time]\n"
+           "                    [--y length|strain] [--celsius] [--cte A:B]...\n"
+           "                    [--tg A1:A2,B1:B2 | --tg auto] FILE.DM...\n"
+           "Draws the curves of the data sets on one set of axes: into a picture, or in the\n"
+           "terminal in braille dots when no -o is given.\n"
+           "\n"
+           "  -o, --output FILE       the picture: .svg, .png or .pdf\n"
+           "      --size WxH          its size in pixels (points for PDF), default 1200x800\n"
+           "      --x temperature|time  the x axis (default temperature)\n"
+           "      --y length|strain   the y axis: length change in um, or dL/L0\n"
+           "      --celsius           temperatures in degrees Celsius\n"
+           "      --cte A:B           shade the range and draw its fit, labelled in ppm/K\n"
+           "      --tg A1:A2,B1:B2    draw the tangents and mark the Tg (or --tg auto)\n"
+           "      --help              show this text\n"
+           "\n"
+           "Temperatures as for keldran analyze (25C is in degrees Celsius). " +
+           std::string(kDataSetNames) +
+           "\n"
+           "Exit status: 0 when everything was drawn, 1 when a data set could not be read\n"
+           "(then no picture is written) or part of what was asked cannot be shown, 2 for\n"
+           "a usage error.\n"
+           "\n"
+           "Example: keldran plot -o run1.png --cte 310:370 --tg auto data/RUN1.DM\n";
 }
 
 }  // namespace
@@ -58,7 +142,10 @@ std::string usageText() {
            "\n"
            "Commands:\n"
            "  convert     each data set into NAME.TMA (as without a command)\n"
-           "  info        the parameter report of each data set\n"
+           "  info        the parameter report of each data set (--json: its metadata)\n"
+           "  export      each data set as CSV or XLSX, with its metadata as JSON\n"
+           "  analyze     the expansion coefficient and the glass transition of each data set\n"
+           "  plot        the curves as a picture or in the terminal\n"
            "  help        the help of a command: keldran help COMMAND\n"
            "\n" +
            std::string(kConvertOptions) +
@@ -68,17 +155,32 @@ std::string usageText() {
            "\n" +
            std::string(kDataSetNames) +
            " Exit status: 0 when every data set converted,\n"
-           "1 when any failed, 2 for a usage error.\n" +
+           "1 when any failed, 2 for a usage error.\n"
+           "\n"
+           "Exit status of the interactive converter: 0 after a conversion, 1 after\n"
+           "\"Files cannot be found\" or a failure report, 130 after *Break* (Ctrl+C or\n"
+           "the end of piped input), 128 + N when ended by signal N.\n" +
            leftOutNote();
 }
 
+std::string versionNumber() {
+    return KELDRAN_VERSION;
+}
+
 std::string versionText() {
-    return "keldran 1.0\n";
+    std::string text = "keldran " KELDRAN_VERSION " (built " KELDRAN_BUILD_DATE ")\n";
+    text += "libraries: nlohmann-json " + std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
+            std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
+            std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", code page tables from glibc iconv\n";
+    return text;
 }
 
 std::optional<std::string> commandUsage(std::string_view command) {
     if (command == "convert") return convertUsage();
     if (command == "info") return infoUsage();
+    if (command == "export") return exportUsage();
+    if (command == "analyze") return analyzeUsage();
+    if (command == "plot") return plotUsage();
     return std::nullopt;
 }
 

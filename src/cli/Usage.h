@@ -9,6 +9,8 @@ namespace keldran {
 
 std::string usageText();
 std::string versionText();
+// The version alone ("1.0").
+std::string versionNumber();
 // The help of one command; nothing for a name that is no command.
 std::optional<std::string> commandUsage(std::string_view command);
 

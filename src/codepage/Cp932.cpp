@@ -64,14 +64,6 @@ void appendCode(std::string& out, uint16_t code) {
 
 }  // namespace
 
-bool isCp932LeadByte(uint8_t b) {
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool isCp932TrailByte(uint8_t b) {
-    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-}
-
 std::string cp932CharToUtf8(std::string_view bytes) {
     if (bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) < 0x80) return std::string(bytes);
     std::string out;
@@ -89,8 +81,8 @@ std::string cp932ToUtf8(std::string_view bytes, std::string_view replacement) {
     size_t i = 0;
     while (i < bytes.size()) {
         auto b = static_cast<uint8_t>(bytes[i]);
-        size_t width = (isCp932LeadByte(b) && i + 1 < bytes.size() &&
-                        isCp932TrailByte(static_cast<uint8_t>(bytes[i + 1])))
+        size_t width = (isLeadByte(b) && i + 1 < bytes.size() &&
+                        isTrailByte(static_cast<uint8_t>(bytes[i + 1])))
                            ? 2
                            : 1;
         std::string one = cp932CharToUtf8(bytes.substr(i, width));

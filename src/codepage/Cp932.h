@@ -11,8 +11,12 @@
 namespace keldran {
 
 // The code page's double-byte ranges: a lead byte, and a byte that may follow one.
-bool isCp932LeadByte(uint8_t b);
-bool isCp932TrailByte(uint8_t b);
+constexpr bool isLeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool isTrailByte(uint8_t b) {
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
 
 // One character of the code page (one byte, or a lead and trail byte) as
 // UTF-8; empty when the code page has no character for it. Given more bytes,

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
+#include "codepage/Utf8.h"
 
 namespace keldran {
 
@@ -13,16 +14,7 @@ constexpr std::string_view kGetaMark = "\xE3\x80\x93";     // U+3013
 
 std::string utf8Of(char32_t cp) {
     std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    appendUtf8(s, cp);
     return s;
 }
 

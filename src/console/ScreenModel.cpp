@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "codepage/Cp932.h"
+
 namespace keldran {
 
 ScreenModel::ScreenModel() = default;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 
 namespace keldran {
 

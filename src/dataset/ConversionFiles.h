@@ -29,6 +29,7 @@ struct OutputWriter {
     int fd = -1;
     bool ownsFd = true;  // false when the caller lends the descriptor
     std::string hostPath;
+    std::string temporaryPath;  // renamed onto hostPath once closed; empty when none
     std::vector<char> buffer;
     std::size_t used = 0;
     bool failed = false;

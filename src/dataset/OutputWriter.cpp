@@ -1,10 +1,12 @@
 #include "dataset/OutputWriter.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
+#include "platform/TemporaryFile.h"
 
 namespace keldran {
 
@@ -37,12 +39,28 @@ void raiseWriteFailure(const OutputWriter& writer, int err) {
 }
 
 void createOutputFile(OutputWriter& writer, const std::string& hostPath) {
+    prepare(writer, -1, true, hostPath);
+    writer.temporaryPath.clear();
     int fd = -1;
-    int err = createOutput(hostPath, fd);
-    prepare(writer, fd, true, hostPath);
+    int err = openStreamOutput(hostPath, fd);
+    if (err == ENOENT || err == EEXIST) {
+        std::string temporary;
+        err = createTemporaryBeside(hostPath, temporary, fd);
+        if (err == 0) writer.temporaryPath = temporary;
+    }
+    writer.fd = fd;
     if (err != 0)
         raiseFailure(failureNumberForHostError(err),
                      "cannot create output file " + hostPath + ": " + hostErrorText(err));
+}
+
+int placeOutput(OutputWriter& writer) {
+    if (writer.temporaryPath.empty()) return 0;
+    const std::string temporary = std::move(writer.temporaryPath);
+    writer.temporaryPath.clear();
+    const int err = moveIntoPlace(temporary, writer.hostPath);
+    if (err != 0) discardTemporary(temporary);
+    return err;
 }
 
 void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails) {

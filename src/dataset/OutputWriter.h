@@ -8,9 +8,16 @@
 
 namespace keldran {
 
-// Creates the file, or empties it when it exists; raises the failure that
-// fits the host's error (76 when the directory is gone).
+// Opens the output of the dialogue. A new file is written under a temporary
+// name beside `hostPath` and put in place by placeOutput, so an existing file
+// there (a link, a hard-linked file, an input file) is replaced, never
+// written into. A FIFO or character device there is written into as it is.
+// Raises the failure that fits the host's error (76 when the directory is gone).
 void createOutputFile(OutputWriter& writer, const std::string& hostPath);
+
+// Renames a closed temporary output onto its name; the temporary is removed
+// when that fails. Returns 0 or the host error; nothing to do gives 0.
+int placeOutput(OutputWriter& writer);
 
 // Writes into a descriptor the caller owns (a temporary file, standard output).
 void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails);

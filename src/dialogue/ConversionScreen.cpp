@@ -3,11 +3,14 @@
 #include <optional>
 #include <string_view>
 
+#include "codepage/Cp932.h"
 #include "dataset/ChannelFiles.h"
 #include "dataset/Conversion.h"
 #include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
 #include "ground/Failure.h"
+#include "ground/Messages.h"
+#include "platform/HostFiles.h"
 #include "platform/HostPaths.h"
 
 namespace keldran {
@@ -44,12 +47,27 @@ void writeLayout(RunState& state, Layout layout) {
     convertSamples(state.files, state.header, layout, &echo);
 }
 
+// The base name as the header file on the disk spells it ("SAMPLE" for
+// SAMPLE.DM, whatever was typed); as typed when there is no such file.
+std::string baseNameOnTheDisk(const std::string& headerFileName, const std::string& typed) {
+    const std::optional<std::string> path = hostPathFor(headerFileName);
+    if (!path) return typed;
+    const std::string& headerHostPath = *path;
+    const auto slash = headerHostPath.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? headerHostPath : headerHostPath.substr(slash + 1);
+    const std::string found = utf8ToCp932(name.substr(0, name.size() - 3));
+    return sameNameIgnoringCase(found, typed) ? found : typed;
+}
+
 }  // namespace
 
 void openConversionFiles(RunState& state) {
     state.trapArmed = false;
     const DataSetLocation& at = state.location;
-    const std::string stem = at.drive + at.directory + at.baseName;
+    const std::string typedStem = at.drive + at.directory + at.baseName;
+    const std::string stem =
+        at.drive + at.directory + baseNameOnTheDisk(typedStem + ".DM", at.baseName);
     state.outputFileName = stem + ".TMA";
     const std::string channel0Path = hostPathOf(stem + ".0");
     const std::string channel1Path = hostPathOf(stem + ".1");
@@ -71,8 +89,14 @@ void writeTabFile(RunState& state) {
 }
 
 void closeAllFiles(RunState& state) {
-    if (int err = closeConversionFiles(state.files); err != 0)
-        raiseWriteFailure(state.files.output, err);
+    const int err = closeConversionFiles(state.files);
+    // Every ending puts the output in place, with every line written before it.
+    const int placeErr = placeOutput(state.files.output);
+    if (err != 0) raiseWriteFailure(state.files.output, err);
+    if (placeErr != 0)
+        raiseFailure(failureNumberForHostError(placeErr), "cannot create output file " +
+                                                              state.files.output.hostPath + ": " +
+                                                              hostErrorText(placeErr));
 }
 
 }  // namespace keldran

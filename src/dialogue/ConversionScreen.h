@@ -10,17 +10,19 @@
 namespace keldran {
 
 // Switches the failure trap off, names the three files (outputFileName is the
-// ".TMA" name) and opens them: both channel files read-only, then the output
-// file created or emptied. A missing channel file is failure 53, raised before
-// the output exists, so a failed open leaves no new file behind.
+// ".TMA" name, its base name spelt as the header file on the disk has it) and
+// opens them: both channel files read-only, then the output (a new file under
+// a temporary name, see createOutputFile). A missing channel file is failure
+// 53, raised before the output exists, so a failed open leaves no new file.
 void openConversionFiles(RunState& state);
 SamplePoint readSamplePoint(RunState& state, int16_t n);
 // Layout 1 (header line, comma columns) and layout 2 (tab columns), for
 // samples 1 to MeasDataPoint, each sample echoed before its line is written.
 void writeCommaFile(RunState& state);
 void writeTabFile(RunState& state);
-// Closes the channel files and the output file, writing out what is buffered.
-// A failure while flushing travels up once; the files are closed all the same.
+// Closes the channel files and the output file, writing out what is buffered,
+// and renames the output onto its name. A failure while flushing travels up
+// once; the files are closed and the output put in place all the same.
 void closeAllFiles(RunState& state);
 
 }  // namespace keldran

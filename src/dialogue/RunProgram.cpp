@@ -90,57 +90,74 @@ void runSteps(RunState& s) {
     showFinalScreen(s, true);
 }
 
+// Exit statuses of the endings, for scripts that pipe keys into the dialogue.
+constexpr int kNormalEnd = 0;
+constexpr int kFailedEnd = 1;   // the not-found ending and the failure report
+constexpr int kBreakEnd = 130;  // *Break*: the interrupt key or the end of piped input
+
 // Closing after SIGTERM or SIGHUP: write out what is buffered, ignore failures.
 int endByTermination(RunState& s, const Terminated& t) {
     try {
         closeAllFiles(s);
     } catch (...) {
     }
+    s.endingSignal = t.signalNumber;
     return 128 + t.signalNumber;
 }
 
-// Runs one ending. An ending can itself meet the interrupt key or a failure
-// (a disk still full while files are closed); each leads to at most one more
-// ending, so the run always reaches its exit.
-int runEnding(RunState& s, const std::function<void()>& ending, int depth) {
+// Runs one ending, which gives `status`. An ending can itself meet the
+// interrupt key or a failure (a disk still full while files are closed); each
+// leads to at most one more ending, so the run always reaches its exit.
+int runEnding(RunState& s, const std::function<void()>& ending, int status, int depth) {
     try {
         ending();
-        return 0;
+        return status;
     } catch (const Terminated& t) {
         return endByTermination(s, t);
     } catch (const Interrupted&) {
-        if (depth >= 2) return 0;
+        if (depth >= 2) return kBreakEnd;
         return runEnding(
-            s, [&] { finishBreak(s); }, depth + 1);
+            s, [&] { finishBreak(s); }, kBreakEnd, depth + 1);
     } catch (const Failure& f) {
-        if (depth >= 2) return 0;
+        if (depth >= 2) return kFailedEnd;
         Failure copy = f;
         return runEnding(
-            s, [&s, copy] { showFailureReport(s, copy); }, depth + 1);
+            s, [&s, copy] { showFailureReport(s, copy); }, kFailedEnd, depth + 1);
+    }
+}
+
+int runToAnEnding(RunState& s) {
+    try {
+        runSteps(s);
+        return kNormalEnd;
+    } catch (const Terminated& t) {
+        return endByTermination(s, t);
+    } catch (const Interrupted&) {
+        return runEnding(
+            s, [&] { finishBreak(s); }, kBreakEnd, 1);
+    } catch (const Failure& f) {
+        if (s.trapArmed) {
+            s.trapArmed = false;
+            return runEnding(
+                s, [&] { showNotFoundEnding(s); }, kFailedEnd, 1);
+        }
+        Failure copy = f;
+        return runEnding(
+            s, [&s, copy] { showFailureReport(s, copy); }, kFailedEnd, 1);
     }
 }
 
 }  // namespace
 
 int runProgram(RunState& s) {
+    const int status = runToAnEnding(s);
+    // An ending cut short by a third event has not closed the files: no
+    // temporary may outlive the run.
     try {
-        runSteps(s);
-        return 0;
-    } catch (const Terminated& t) {
-        return endByTermination(s, t);
-    } catch (const Interrupted&) {
-        return runEnding(
-            s, [&] { finishBreak(s); }, 1);
-    } catch (const Failure& f) {
-        if (s.trapArmed) {
-            s.trapArmed = false;
-            return runEnding(
-                s, [&] { showNotFoundEnding(s); }, 1);
-        }
-        Failure copy = f;
-        return runEnding(
-            s, [&s, copy] { showFailureReport(s, copy); }, 1);
+        closeAllFiles(s);
+    } catch (...) {
     }
+    return status;
 }
 
 std::string windowTooSmallText(int columns, int rows) {
@@ -150,6 +167,7 @@ std::string windowTooSmallText(int columns, int rows) {
 
 int runDialogue() {
     int status;
+    int endingSignal;
     {
         TerminalSetup setup = setupFromEnvironment();
         setup.tooSmallText = windowTooSmallText;
@@ -157,10 +175,11 @@ int runDialogue() {
         RunState state;
         state.console.port = port.get();
         status = runProgram(state);
+        endingSignal = state.endingSignal;
         port->present(state.console.screen);
     }
     // Ended by a terminating signal: the terminal is back; die of the signal.
-    if (status > 128) dieOfSignal(status - 128);
+    if (endingSignal != 0) dieOfSignal(endingSignal);
     return status;
 }
 

@@ -35,10 +35,12 @@ struct RunState {
     bool trapArmed = false;  // the failure trap, armed with the not-found ending
     ChoiceTexts choice;
     ConversionFiles files;
+    int endingSignal = 0;  // the SIGTERM or SIGHUP (or SIGPIPE) that ended the run
 };
 
-// Runs the whole dialogue on the given port; returns the exit status
-// (0 in every ending of the dialogue, 128 + signal after SIGTERM or SIGHUP).
+// Runs the whole dialogue on the given port; returns the exit status: 0
+// after a normal end, 1 after the not-found ending or a failure report, 130
+// after *Break*, 128 + signal after SIGTERM or SIGHUP (endingSignal set).
 int runProgram(RunState& state);
 
 }  // namespace keldran

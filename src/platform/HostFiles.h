@@ -1,6 +1,7 @@
 // Whole-file operations of the program on the host: open for reading (never
-// creating), positioned reads with zero fill left to the caller, create or
-// replace an output file, write everything, close. Each returns 0 or an errno.
+// creating), positioned reads with zero fill left to the caller, open a FIFO
+// or device for output (new files: platform/TemporaryFile.h), write
+// everything, close. Each returns 0 or an errno.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +17,11 @@ int openForReading(const std::string& hostPath, int& fd);
 // Reads up to count bytes at offset; got is less than count only at the end.
 int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got);
 
-// Creates the file, or empties it when it exists. Never waits for the
-// reader of a FIFO: without one the open fails with ENXIO.
-int createOutput(const std::string& hostPath, int& fd);
+// Opens an existing FIFO or character device (links followed) for writing,
+// never creating, emptying or waiting for a reader (ENXIO without one).
+// Returns EISDIR for a directory, EEXIST for any other existing file, which
+// it leaves untouched, and ENOENT when nothing is there.
+int openStreamOutput(const std::string& hostPath, int& fd);
 
 // Writes every byte; a write that stores fewer bytes than asked is ENOSPC.
 int writeAll(int fd, const void* data, size_t count);

@@ -1,6 +1,6 @@
 #include "platform/KeyDecoder.h"
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "console/KeyCodes.h"
 #include "console/ScreenModel.h"
 

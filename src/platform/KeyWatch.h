@@ -43,7 +43,8 @@ class KeyWatch {
     Wake waitForInput();
     // While the pause lasts and neither an interrupt nor a terminate came.
     Wake waitWhilePaused();
-    // Until a redraw is due or an interrupt or terminate came.
+    // Until a redraw is due, an interrupt or terminate came, or the pause key
+    // was pressed.
     Wake waitForRedraw();
     // Takes a pending redraw request.
     bool takeRedraw() { return redraw_.exchange(false); }

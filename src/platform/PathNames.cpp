@@ -1,5 +1,5 @@
 // The parts of HostPaths.h that only read program names: the same on every host.
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "platform/HostPaths.h"
 
 namespace keldran {

@@ -19,8 +19,9 @@ struct SignalSinks {
     int wakeFd;  // non-blocking write end of the wake pipe
 };
 
-// Installs the handlers (and ignores SIGPIPE: a closed output is noticed on
-// write). Fatal signals run the emergency restore and die of the default action.
+// Installs the handlers (and ignores SIGPIPE and SIGXFSZ: a closed output
+// or a file-size limit is noticed on write). Every other signal whose default action ends the
+// program removes the temporary output file, runs the emergency restore and dies of that action.
 void installSignalHandlers(const SignalSinks& sinks);
 // Puts back the dispositions installSignalHandlers found.
 void removeSignalHandlers();

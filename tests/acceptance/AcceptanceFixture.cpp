@@ -266,11 +266,13 @@ void ProgramInTerminal::goToTheMenu(const std::string& base) const {
     ASSERT_TRUE(waitFor("Which type ?"));
 }
 
-void ProgramInTerminal::leaveTheFinalScreen() {
+void ProgramInTerminal::leaveTheFinalScreen(int status) {
     type("q");
-    expectEndedWithTerminalBack();
+    expectEndedWithTerminalBack(status);
     for (const std::string& row : screen())
-        EXPECT_TRUE(row.empty() || row == "status=0") << "not cleared:\n" << shownRows(screen());
+        EXPECT_TRUE(row.empty() || row == "status=" + std::to_string(status))
+            << "not cleared:\n"
+            << shownRows(screen());
 }
 
 void ProgramInTerminal::pressKeysUntilEnded() const {

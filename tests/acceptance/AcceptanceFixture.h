@@ -115,8 +115,8 @@ class ProgramInTerminal : public ::testing::Test {
     // The program has ended with `status`, and the terminal's settings are
     // those from before it started.
     void expectEndedWithTerminalBack(int status = 0);
-    // Any key at the final screen: the screen is cleared and the program ends.
-    void leaveTheFinalScreen();
+    // Any key at the final screen: the screen is cleared and the program ends with `status`.
+    void leaveTheFinalScreen(int status = 0);
     // Keys until the program ends (the closing prompt after "*Break*" drops
     // the keys typed during its short pause).
     void pressKeysUntilEnded() const;

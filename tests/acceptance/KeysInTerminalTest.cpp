@@ -100,7 +100,7 @@ TEST_F(AcceptanceKeys, ctrlCDuringTheConversionBreaksWhereTheEchoStoppedAndClose
     EXPECT_LE(written.size(), atMost);
 
     pressKeysUntilEnded();
-    expectEndedWithTerminalBack();
+    expectEndedWithTerminalBack(130);
 }
 
 TEST_F(AcceptanceKeys, ctrlSPausesTheConversionAndCtrlSResumesItWithNoSampleLost) {
@@ -171,7 +171,7 @@ TEST_F(AcceptanceBreak, ctrlCAtTheFileNameBreaksAfterTheTypedTextAndDropsKeysTyp
         << "ended by a key typed before the prompt";
 
     type("q");
-    expectEndedWithTerminalBack();
+    expectEndedWithTerminalBack(130);
     EXPECT_NE(session->capture().find("   File.Name = ? SAM*Break*"), std::string::npos)
         << "the screen stays";
     EXPECT_FALSE(fs::exists(data / "SAMPLE.TMA"));

@@ -110,7 +110,7 @@ TEST_F(AcceptanceDialogue, aDirectoryWithoutDataSetsEndsNotFoundWithoutClaimingA
         concat(bannerRows(), {"", std::string(79, '='), "Path which you gave me is " + dataPath(),
                               "Current Path is " + data.string()});
     ASSERT_TRUE(shows(withAnyKeyPrompt(screenOf(notFoundLines(shownBefore)))));
-    leaveTheFinalScreen();
+    leaveTheFinalScreen(1);
     EXPECT_TRUE(fs::is_empty(data)) << "nothing was written";
 }
 
@@ -190,10 +190,11 @@ TEST_P(AcceptanceNewUser, typesTheDirectoryAndTheNameInLowerCase) {
     ASSERT_TRUE(shows(screenOf(menuLines())));
     typeLine(std::to_string(p.layout));
     ASSERT_TRUE(shows(withAnyKeyPrompt(
-        screenOf(finalLines(layoutOne, p.layout, 2970, 3000, given + "sample.TMA")))));
+        screenOf(finalLines(layoutOne, p.layout, 2970, 3000, given + "SAMPLE.TMA")))));
 
-    EXPECT_TRUE(sameBytes(test::readFile(data / "sample.TMA"), expected));
-    EXPECT_FALSE(fs::exists(data / "SAMPLE.TMA"));
+    // The output takes the header file's spelling, not the typed one.
+    EXPECT_TRUE(sameBytes(test::readFile(data / "SAMPLE.TMA"), expected));
+    EXPECT_FALSE(fs::exists(data / "sample.TMA"));
     leaveTheFinalScreen();
 }
 

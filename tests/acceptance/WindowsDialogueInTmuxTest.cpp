@@ -101,7 +101,7 @@ TEST_F(WindowsDialogue, ctrlCAtTheListingBreaksAndAKeyEndsTheProgram) {
     session->sendKeys("C-c");
     ASSERT_TRUE(waitFor("*Break*"));
     pressKeysUntilEnded();
-    EXPECT_TRUE(waitFor("status=0"));
+    EXPECT_TRUE(waitFor("status=130"));  // *Break*, as on Linux
     EXPECT_FALSE(fs::exists(data / "SAMPLE.TMA"));
 }
 

@@ -142,7 +142,7 @@ TEST(BatchCommandLine, AProgressLineNeverWrapsNorCarriesControlBytes) {
         batchtest::quoted(longName) + " " + batchtest::quoted("A\x1b[2J"), dir, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(seen, "\r\x1b[K" + ("[1/2] " + longName).substr(0, 79) +
-                        "\r\x1b[K[2/2] A?[2J"
+                        "\r\x1b[K[2/2] A\\x1b[2J"
                         "\r\x1b[Kkeldran: 2 data sets: 2 converted, 0 failed\r\n");
 }
 

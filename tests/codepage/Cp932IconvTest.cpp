@@ -62,8 +62,8 @@ class Reference {
         std::string out;
         for (size_t i = 0; i < bytes.size();) {
             auto b = static_cast<uint8_t>(bytes[i]);
-            size_t width = (isCp932LeadByte(b) && i + 1 < bytes.size() &&
-                            isCp932TrailByte(static_cast<uint8_t>(bytes[i + 1])))
+            size_t width = (isLeadByte(b) && i + 1 < bytes.size() &&
+                            isTrailByte(static_cast<uint8_t>(bytes[i + 1])))
                                ? 2
                                : 1;
             std::string one = charToUtf8(bytes.substr(i, width));

@@ -1,6 +1,6 @@
 // The fault endings of the real program on a real terminal (tmux): the
 // report or the not-found ending, the closing key prompt in raw mode, exit
-// status 0, and the terminal's settings as they were before the run.
+// status 1, and the terminal's settings as they were before the run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "faults/FaultFixture.h"
 #include "ground/Messages.h"
 #include "tmux/TmuxSession.h"
@@ -128,7 +128,7 @@ TEST_P(FaultEndingInTmux, endsWithItsMessageAndPutsTheTerminalBack) {
     else
         ASSERT_TRUE(session->waitForText("Push Any Key !!")) << session->capture();
     ASSERT_TRUE(pressUntilExit()) << session->capture();
-    EXPECT_NE(session->capture().find("status=0"), std::string::npos) << session->capture();
+    EXPECT_NE(session->capture().find("status=1"), std::string::npos) << session->capture();
     const std::string before = fileOnceThere("before");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(fileOnceThere("after"), before) << "the terminal's settings changed";

@@ -39,7 +39,7 @@ bool endsWith(const char* text, std::string_view end) {
 
 // The conversion ended with the report of `number` and nothing after it.
 void expectFailureReport(const FaultRun& run, int number) {
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(occurrences(run.transcript, failureMessage(number)), 1) << run.transcript;
     EXPECT_EQ(occurrences(run.transcript, kNoLineReport), 1) << run.transcript;
     EXPECT_EQ(run.transcript.find(kCompleted), std::string::npos) << "no final screen";
@@ -78,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(WhenShown, DirectoryRemoved, ::testing::Values(" TMAmod
 
 int gRefusal = 0;
 
+// The output is the only file the dialogue creates (under a temporary name).
 int openRefusingOutput(const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) && endsWith(path, ".TMA")) {
+    if (flags & O_CREAT) {
         errno = gRefusal;
         return -1;
     }
@@ -283,7 +284,7 @@ TEST(HeaderFile, thatIsADirectoryIsNotFound) {
     std::filesystem::create_directory(dir / "S.DM");
     test::VelSetting vel(dir.str() + "/");
     FaultRun run = runFaulty(test::conversionKeys("S"));
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.transcript.find(kNotFound), std::string::npos) << run.transcript;
     EXPECT_EQ(run.openedFds, 0);
 }

@@ -46,7 +46,7 @@ TEST(FailureReportRun, AFullDiskEndsTheConversionWithOneReport) {
         port.typeText(" YSAMPLE\rY1\r ");
         RunState state;
         state.console.port = &port;
-        EXPECT_EQ(runProgram(state), 0);
+        EXPECT_EQ(runProgram(state), 1);
 
         const ScreenModel& s = state.console.screen;
         const std::string all = screenText(s);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "dialogue/FailureReport.h"
 #include "ground/Messages.h"
 #include "support/ScriptedPort.h"

@@ -106,7 +106,7 @@ int rowOf(const ScreenModel& s, const std::string& start) {
 TEST_F(KeysDuringARun, InterruptDuringTheConversionKeepsEveryLineWrittenBeforeIt) {
     typeAtSample(5, "\x03");
     run();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 130);
     // The header line and samples 1 to 5: the file was closed with all of them.
     const std::string full = fullOutput();
     ASSERT_GT(full.size(), firstLines(full, 6).size());
@@ -124,7 +124,7 @@ TEST_F(KeysDuringARun, OnTheTerminalTheBreakIsFollowedByTheClosingPrompt) {
     port.interactive_ = true;
     typeAtSample(3, "\x03");
     run();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 130);
     const int echo3 = rowOf(screen(), "Nr.= 3 ");
     ASSERT_GT(echo3, 0) << screenText(screen());
     EXPECT_EQ(rowText(screen(), echo3 + 1), "*Break*");
@@ -153,7 +153,7 @@ TEST_F(KeysDuringARun, InterruptDuringAPauseEndsThePauseAndTheRun) {
     typeAtSample(4, "\x13");
     port.onPaused = [](ScriptedPort& p) { p.type("\x03"); };
     run();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 130);
     EXPECT_EQ(port.pausesWaited, 1);
     EXPECT_EQ(output(), firstLines(fullOutput(), 5));
     EXPECT_EQ(rowText(screen(), rowOf(screen(), "Nr.= 4 ") + 1), "*Break*");
@@ -166,7 +166,7 @@ TEST_F(KeysDuringARun, InterruptDuringLineEntryBreaksAtTheTextCursor) {
     // the next key, the interrupt (the port sets it when its keys run out).
     port.typeText("SAMPL\x1D\x1D");
     run();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 130);
     const int row = rowOf(screen(), "   File.Name = ? ");
     ASSERT_GT(row, 0) << screenText(screen());
     EXPECT_EQ(rowText(screen(), row), "   File.Name = ? SAM*Break*");

@@ -113,7 +113,7 @@ TEST(WholeRun, NotFoundEndingClaimsNoConversion) {
     TempDir dir;  // no ".DM" files at all
     VelGuard vel(dir.str() + "/");
     RunResult run = runWith(keysOf("  "));
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     const std::string& f = run.finalScreen;
     EXPECT_NE(f.find("  Sorry! Files cannot be found!"), std::string::npos) << f;
     EXPECT_EQ(f.find("All converts were completed"), std::string::npos) << f;
@@ -140,7 +140,7 @@ TEST(WholeRun, EndOfKeysEndsLikeTheInterruptKey) {
     TempDir dir;
     VelGuard vel(dir.str() + "/");
     RunResult run = runWith({});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 130);
     // The start screen's prompt leaves the cursor at row 24.
     EXPECT_EQ(rowText(run.screen, 24), "*Break*") << run.lastScreen;
 }

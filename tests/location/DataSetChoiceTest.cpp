@@ -446,7 +446,7 @@ TEST_F(ChoiceFixture, ThroughTheRunTheEmptyDirectoryGivesTheNotFoundEnding) {
             if (!atEnding && rowWith(m, "Sorry!")) atEnding = m;
         };
         p.typeText(" " + c.typed + "\r ");
-        EXPECT_EQ(runProgram(s), 0);
+        EXPECT_EQ(runProgram(s), 1);
         ASSERT_TRUE(atEnding) << c.typed;
         int current = rowWith(*atEnding, "Current Path is");
         for (size_t i = 0; i < c.rows.size(); ++i)

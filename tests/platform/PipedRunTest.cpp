@@ -10,7 +10,7 @@ TEST(PipedRun, endOfInputEndsTheRunAndTheOutputIsPlainText) {
     test::TempDir dir;
     std::string command =
         "cd " + dir.str() + " && timeout 20 " + KELDRAN_BINARY + " < /dev/null > out.txt 2>&1";
-    EXPECT_EQ(test::runCommand(command), 0) << "no hang, exit status 0";
+    EXPECT_EQ(test::runCommand(command), 130) << "no hang, the exit status of *Break*";
     std::string out = test::readFile(dir / "out.txt");
     EXPECT_NE(out.find("    File Converter     <<KELDRAN>>  Ver.3.01    08 Apr.1998.\n"),
               std::string::npos)

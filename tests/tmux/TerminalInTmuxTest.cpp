@@ -39,14 +39,17 @@ class ProgramInTmux : public ::testing::Test {
     void SetUp() override {
         if (!test::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     }
-    void start(const std::string& environment = "env -u NO_COLOR") {
+    void start(const std::string& environment = "env -u NO_COLOR", int columns = 80,
+               int rows = 25) {
         std::string command = "ulimit -c 0; cd " + test::shellQuote(dir.str()) +
                               " && stty -g > before; " + environment + " " +
                               test::shellQuote(KELDRAN_BINARY) +
                               "; echo status=$?; stty -g > after; exec sleep 600";
-        session.emplace(command);
+        session.emplace(command, columns, rows);
         ASSERT_TRUE(session->started());
-        ASSERT_TRUE(session->waitForText("Push Any Key !!")) << session->capture();
+        const bool large = columns >= 80 && rows >= 25;
+        ASSERT_TRUE(session->waitForText(large ? "Push Any Key !!" : "KELDRAN needs a window"))
+            << session->capture();
     }
     std::string fileOnceThere(const std::string& name) const {
         for (int i = 0; i < 200; ++i) {
@@ -134,6 +137,35 @@ TEST_F(ProgramInTmux, aWindowTooSmallIsReportedUntilItIsLargeEnough) {
     EXPECT_TRUE(session->waitForText("Push Any Key !!"));
 }
 
+// Ctrl+C in a window too small: *Break* and the closing prompt below the
+// start screen, as in a large window, shown once the window is large enough.
+TEST_F(ProgramInTmux, ctrlCInAWindowTooSmallBreaksAsAnywhereElse) {
+    start("env -u NO_COLOR", 60, 20);
+    session->sendKeys("C-c");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(session->capture().find("(now 60 x 20)"), std::string::npos) << session->capture();
+    session->resize(80, 25);
+    ASSERT_TRUE(session->waitForText("*Break*")) << session->capture();
+    const std::string shown = session->capture();
+    EXPECT_NE(shown.find("File Converter"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Push Any Key !!\n*Break*\n"), std::string::npos) << shown;
+    // The closing prompt takes a key typed after its short pause.
+    for (int i = 0; i < 20 && !session->waitForText("status=", 250ms); ++i) session->sendText("q");
+    EXPECT_NE(session->capture().find("status=130"), std::string::npos) << session->capture();
+    EXPECT_EQ(fileOnceThere("after"), fileOnceThere("before"));
+}
+
+// SIGTERM in a window too small ends at once, the terminal put back.
+TEST_F(ProgramInTmux, sigtermInAWindowTooSmallEndsAtOnce) {
+    start("env -u NO_COLOR", 60, 20);
+    const int pid = test::childProcessOf(session->panePid());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(session->waitForText("status=", 2s)) << session->capture();
+    EXPECT_NE(session->capture().find("status=143"), std::string::npos) << session->capture();
+    EXPECT_EQ(fileOnceThere("after"), fileOnceThere("before"));
+}
+
 struct Ending {
     int signal;
     int status;
@@ -158,12 +190,15 @@ TEST_P(EndingBySignal, putsTheTerminalBackAndLeavesTheScreen) {
         << "the screen stays after the exit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingBySignal,
-                         ::testing::Values(Ending{SIGTERM, 128 + SIGTERM},
-                                           Ending{SIGHUP, 128 + SIGHUP},
-                                           Ending{SIGSEGV, 128 + SIGSEGV},
-                                           Ending{SIGABRT, 128 + SIGABRT}),
-                         [](const auto& info) { return std::to_string(info.param.signal); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingBySignal,
+    ::testing::Values(Ending{SIGTERM, 128 + SIGTERM}, Ending{SIGHUP, 128 + SIGHUP},
+                      Ending{SIGSEGV, 128 + SIGSEGV}, Ending{SIGABRT, 128 + SIGABRT},
+                      // Outside any list of favourites.
+                      Ending{SIGPWR, 128 + SIGPWR}, Ending{SIGVTALRM, 128 + SIGVTALRM},
+                      Ending{SIGPROF, 128 + SIGPROF}, Ending{SIGRTMIN + 3, 128 + SIGRTMIN + 3},
+                      Ending{SIGRTMAX, 128 + SIGRTMAX}),
+    [](const auto& info) { return std::to_string(info.param.signal); });
 
 TEST_F(ProgramInTmux, noColorKeepsReverseVideoAndDumbTerminalsGetPlainText) {
     start("env NO_COLOR=1");

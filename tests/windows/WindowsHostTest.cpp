@@ -5,11 +5,12 @@
 
 #include <cerrno>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "platform/HostDirectory.h"
 #include "platform/HostFiles.h"
 #include "platform/HostOutput.h"
 #include "platform/HostPaths.h"
+#include "platform/TemporaryFile.h"
 #include "platform/windows/WinCalls.h"
 #include "windows/WindowsHostFixture.h"
 
@@ -108,14 +109,44 @@ TEST(WindowsFiles, factsOfTellTheSameFileUnderAnySpelling) {
     EXPECT_FALSE(factsOf(dir.host() + "none").exists);
 }
 
+TEST(WindowsOutput, aStreamOutputIsADeviceNeverAFile) {
+    WindowsTempDir dir;
+    dir.write(u8"OLD.TMA", "kept");
+    int fd = -1;
+    EXPECT_EQ(openStreamOutput(dir.host() + "OLD.TMA", fd), EEXIST);
+    EXPECT_EQ(dir.read(u8"OLD.TMA"), "kept");
+    EXPECT_EQ(openStreamOutput(dir.host() + "NEW.TMA", fd), ENOENT);
+    EXPECT_EQ(openStreamOutput(dir.host(), fd), EISDIR);
+    ASSERT_EQ(openStreamOutput("NUL", fd), 0);
+    EXPECT_EQ(writeAll(fd, "gone", 4), 0);
+    EXPECT_EQ(closeFile(fd), 0);
+}
+
+TEST(WindowsOutput, theRememberedTemporaryIsRemovedOrPutInPlace) {
+    WindowsTempDir dir;
+    std::string first, second;
+    int fd = -1;
+    ASSERT_EQ(createTemporaryBeside(dir.host() + "A.TMA", first, fd), 0);
+    EXPECT_EQ(writeAll(fd, "a", 1), 0);
+    removeRememberedTemporary();  // as Ctrl+C does, the file still open
+    EXPECT_EQ(closeFile(fd), 0);
+    EXPECT_FALSE(factsOf(first).exists);
+    ASSERT_EQ(createTemporaryBeside(dir.host() + "B.TMA", second, fd), 0);
+    EXPECT_EQ(writeAll(fd, "b", 1), 0);
+    EXPECT_EQ(closeFile(fd), 0);
+    placeRememberedTemporary();  // as the console's closing does after its grace
+    EXPECT_EQ(dir.read(u8"B.TMA"), "b");
+    EXPECT_FALSE(factsOf(second).exists);
+}
+
 TEST(WindowsOutput, theTemporaryIsExclusiveAndReplacesTheFinalFile) {
     WindowsTempDir dir;
     dir.write(u8"OUT.TMA", "old contents, longer than the new");
     const std::string final = dir.host() + "OUT.TMA";
     std::string first, second;
     int fd1 = -1, fd2 = -1;
-    ASSERT_EQ(createTemporaryFor(final, first, fd1), 0);
-    ASSERT_EQ(createTemporaryFor(final, second, fd2), 0);
+    ASSERT_EQ(createTemporaryBeside(final, first, fd1), 0);
+    ASSERT_EQ(createTemporaryBeside(final, second, fd2), 0);
     EXPECT_NE(first, second);
     EXPECT_EQ(writeAll(fd1, "new", 3), 0);
     EXPECT_EQ(closeFile(fd1), 0);
@@ -144,10 +175,12 @@ TEST_F(InjectedCalls, aFullDiskAndABadSectorBecomeTheirErrnos) {
         return FALSE;
     };
     dir.write(u8"A.0", "data");
+    std::string temporary;
     int out = -1;
-    ASSERT_EQ(createOutput(dir.host() + "B.TMA", out), 0);
+    ASSERT_EQ(createTemporaryBeside(dir.host() + "B.TMA", temporary, out), 0);
     EXPECT_EQ(writeAll(out, "x", 1), ENOSPC);
     EXPECT_EQ(closeFile(out), 0);
+    discardTemporary(temporary);
     int in = -1;
     ASSERT_EQ(openForReading(dir.host() + "A.0", in), 0);
     char buffer[4];
@@ -164,7 +197,7 @@ TEST_F(InjectedCalls, aRefusedMoveLeavesTheFinalFileAsItWas) {
     dir.write(u8"OUT.TMA", "old");
     std::string temporary;
     int fd = -1;
-    ASSERT_EQ(createTemporaryFor(dir.host() + "OUT.TMA", temporary, fd), 0);
+    ASSERT_EQ(createTemporaryBeside(dir.host() + "OUT.TMA", temporary, fd), 0);
     EXPECT_EQ(closeFile(fd), 0);
     EXPECT_EQ(moveIntoPlace(temporary, dir.host() + "OUT.TMA"), EACCES);
     discardTemporary(temporary);

@@ -48,16 +48,22 @@ int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got) {
     return 0;
 }
 
-int createOutput(const std::string& hostPath, int& fd) {
+int openStreamOutput(const std::string& hostPath, int& fd) {
     fd = -1;
+    struct stat info;
+    if (sysCalls().stat(hostPath.c_str(), &info) != 0) return errno == ENOENT ? ENOENT : EEXIST;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) return EEXIST;
     int f;
     do {
-        // Non-blocking: a FIFO without a reader refuses at once (ENXIO)
-        // instead of holding the conversion until one comes.
-        f = sysCalls().open(hostPath.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        f = sysCalls().open(hostPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     } while (f < 0 && errno == EINTR);
-    if (f < 0) return errno;
+    if (f < 0) return errno == ENOENT ? ENOENT : errno;
+    // What was looked at may have been swapped since: only a stream is kept.
+    if (sysCalls().fstat(f, &info) != 0 || (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))) {
+        sysCalls().close(f);
+        return EEXIST;
+    }
     int flags = fcntl(f, F_GETFL);
     if (flags >= 0) fcntl(f, F_SETFL, flags & ~O_NONBLOCK);
     fd = f;

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "platform/SysCalls.h"
 
 namespace keldran {

@@ -10,6 +10,7 @@
 #include "console/KeyCodes.h"
 #include "console/TerminalPort.h"
 #include "platform/KeyDecoder.h"
+#include "platform/TemporaryFile.h"
 #include "platform/TerminalMode.h"
 #include "platform/TerminalSignals.h"
 
@@ -103,9 +104,12 @@ KeyWatch::Wake KeyWatch::waitWhilePaused() {
 
 KeyWatch::Wake KeyWatch::waitForRedraw() {
     std::unique_lock<std::mutex> guard(lock_);
+    const unsigned pausedAtStart = events_.load() & kPauseRequested;
     for (;;) {
         if (redraw_.load()) return Wake::redraw;
-        if (events_.load() & (kInterruptPending | kTerminateRequest)) return Wake::ready;
+        const unsigned events = events_.load();
+        if (events & (kInterruptPending | kTerminateRequest)) return Wake::ready;
+        if ((events & kPauseRequested) != pausedAtStart) return Wake::ready;  // the pause key
         changed_.wait(guard);
     }
 }
@@ -182,7 +186,9 @@ void KeyWatch::run() {
         now = Clock::now();
         if (ready > 0 && fds[0].revents != 0 && !drainWake(now)) return;
         if (terminating_ && now >= terminateDeadline_) {
-            // The program did not end in time (blocked in a write, perhaps).
+            // The program did not end in time (blocked in a write, perhaps):
+            // what reached the output is kept under its name, as at any ending.
+            placeRememberedTemporary();
             emergencyRestore();
             _exit(128 + terminateSignal_.load());
         }

@@ -174,6 +174,15 @@ void RealTerminal::screenChanged(const ScreenModel& screen) {
     if (coarseMilliseconds() - lastPresentMs_ < kPresentIntervalMs &&
         plain_.text().size() < kPlainFlushBytes)
         return;
+    if (renderer_) {
+        // A window too small is waited for at the key waits only: the
+        // program goes on to the next one, where the interrupt acts as anywhere.
+        redrawIfDue();
+        if (tooSmall_) {
+            lastPresentMs_ = coarseMilliseconds();
+            return;
+        }
+    }
     present(screen);
 }
 

@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
 
 #include "console/TerminalPort.h"
+#include "platform/EndingSignals.h"
+#include "platform/TemporaryFile.h"
 #include "platform/TerminalMode.h"
 
 namespace keldran {
@@ -17,13 +20,21 @@ std::atomic<unsigned>* sinkEvents = nullptr;
 std::atomic<int>* sinkTerminate = nullptr;
 volatile sig_atomic_t sinkWakeFd = -1;
 
-// Signals whose default action ends the program without putting the terminal back.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGQUIT, SIGTRAP,
-                                 SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM};
 constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP};
 
-struct sigaction previous[65];
-bool installed[65];
+struct sigaction previous[_NSIG];
+bool installed[_NSIG];
+
+bool isFlagSignal(int sig) {
+    return std::find(std::begin(kFlagSignals), std::end(kFlagSignals), sig) !=
+           std::end(kFlagSignals);
+}
+
+// A signal the caller ignores (nohup, a background job) stays ignored.
+bool ignoredByTheCaller(int sig) {
+    struct sigaction old {};
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
 
 void wake(char code) {
     int fd = sinkWakeFd;
@@ -69,6 +80,7 @@ void onFlagSignal(int sig) {
 }
 
 void onFatalSignal(int sig) {
+    removeRememberedTemporary();
     emergencyRestore();
     signal(sig, SIG_DFL);
     raise(sig);  // delivered when the handler returns (or at once: SA_NODEFER)
@@ -89,9 +101,15 @@ void installSignalHandlers(const SignalSinks& sinks) {
     sinkTerminate = sinks.terminateSignal;
     sinkWakeFd = sinks.wakeFd;
     for (int sig : kFlagSignals) install(sig, onFlagSignal, SA_RESTART);
-    for (int sig : kFatalSignals)
-        install(sig, onFatalSignal, SA_RESTART | SA_NODEFER | SA_RESETHAND);
     install(SIGPIPE, SIG_IGN, 0);
+    // A write past RLIMIT_FSIZE fails with EFBIG, reported as a full disk.
+    install(SIGXFSZ, SIG_IGN, 0);
+    // Every other signal that would end the program puts the terminal back first.
+    for (int sig : endingSignals()) {
+        if (sig == SIGPIPE || sig == SIGXFSZ || isFlagSignal(sig) || ignoredByTheCaller(sig))
+            continue;
+        install(sig, onFatalSignal, SA_RESTART | SA_NODEFER | SA_RESETHAND);
+    }
 }
 
 void removeSignalHandlers() {

@@ -1,5 +1,7 @@
 #include "platform/windows/ConsoleState.h"
 
+#include "platform/TemporaryFile.h"
+
 namespace keldran::windows {
 
 namespace {
@@ -7,6 +9,7 @@ namespace {
 ConsoleState* crashState = nullptr;
 
 LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
+    removeRememberedTemporary();
     if (crashState) crashState->restore();
     return EXCEPTION_CONTINUE_SEARCH;
 }

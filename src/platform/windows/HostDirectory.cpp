@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "platform/HostPaths.h"
 #include "platform/NameMatch.h"
 #include "platform/windows/WideText.h"

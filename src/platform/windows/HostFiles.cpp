@@ -75,15 +75,30 @@ int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got) {
     return 0;
 }
 
-int createOutput(const std::string& hostPath, int& fd) {
+int openStreamOutput(const std::string& hostPath, int& fd) {
     fd = -1;
-    HANDLE handle =
-        winCalls().createFile(widePath(hostPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring path = widePath(hostPath);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return EISDIR;
+    // Asked first without any access, so that an existing file, even a
+    // read-only one, is told from a device without being touched.
+    HANDLE probe = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        const int err = lastErrno();
+        return err == ENOENT ? ENOENT : EEXIST;
+    }
+    const DWORD type = GetFileType(probe);
+    CloseHandle(probe);
+    if (type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) return EEXIST;
+    HANDLE handle = winCalls().createFile(path.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return lastErrno();
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
+    // What was looked at may have been swapped since: only a stream is kept.
+    const DWORD nowType = GetFileType(handle);
+    if (nowType != FILE_TYPE_CHAR && nowType != FILE_TYPE_PIPE) {
         CloseHandle(handle);
-        return ENXIO;
+        return EEXIST;
     }
     return adopt(handle, _O_WRONLY | _O_BINARY, fd);
 }

@@ -1,63 +1,31 @@
-// The commands' host on Windows: temporaries created exclusively beside the
-// output and moved over it with MoveFileExW, the standard streams (a
-// console gets its text through WriteConsoleW, so no code page is involved),
-// and Ctrl+C, Ctrl+Break and the console's closing in place of the signals.
+// The commands' host on Windows: the standard streams (a console gets its
+// text through WriteConsoleW, so no code page is involved), the console's
+// size, the environment, and Ctrl+C, Ctrl+Break and the console's closing in
+// place of the signals.
 #include "platform/HostOutput.h"
 
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <mutex>
 
 #include "platform/HostFiles.h"
+#include "platform/TemporaryFile.h"
 #include "platform/windows/WideText.h"
-#include "platform/windows/WinCalls.h"
 
 namespace keldran {
 
 namespace {
 
 using windows::lastErrno;
-using windows::widePath;
-using windows::winCalls;
-
-// The temporary file a Ctrl+C must remove. The handler runs on a thread of
-// its own, so the name is guarded.
-std::mutex temporaryLock;
-std::wstring pendingTemporary;
-
-void armTemporary(const std::wstring& path) {
-    std::lock_guard<std::mutex> guard(temporaryLock);
-    pendingTemporary = path;
-}
-
-void disarmTemporary() {
-    std::lock_guard<std::mutex> guard(temporaryLock);
-    pendingTemporary.clear();
-}
 
 // Windows' own status for a program ended by Ctrl+C.
 constexpr UINT kControlCExit = 0xC000013A;
 
 BOOL WINAPI removeTemporaryAndEnd(DWORD) {
-    {
-        std::lock_guard<std::mutex> guard(temporaryLock);
-        if (!pendingTemporary.empty()) DeleteFileW(pendingTemporary.c_str());
-    }
+    removeRememberedTemporary();
     ExitProcess(kControlCExit);
-}
-
-std::string directoryPart(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string namePart(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool isConsole(HANDLE handle) {
@@ -85,50 +53,16 @@ int writeStandard(DWORD which, int fd, std::string_view bytes) {
     return writeAll(fd, bytes.data(), bytes.size());
 }
 
+std::optional<WindowSize> consoleWindow(DWORD which) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(which), &info)) return std::nullopt;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+    const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    if (columns <= 0 || rows <= 0) return std::nullopt;
+    return WindowSize{columns, rows};
+}
+
 }  // namespace
-
-int createTemporaryFor(const std::string& finalPath, std::string& temporaryPath, int& fd) {
-    fd = -1;
-    const std::string stem = directoryPart(finalPath) + "." + namePart(finalPath) + ".";
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned tag = static_cast<unsigned>(GetCurrentProcessId()) * 7919u + counter++;
-        temporaryPath = stem + std::to_string(tag % 1000000u) + ".tmp";
-        const std::wstring path = widePath(temporaryPath);
-        // Armed before the file exists, so no Ctrl+C can leave it behind.
-        armTemporary(path);
-        // Shared for deletion, so the Ctrl+C handler can remove it while it is open.
-        HANDLE handle =
-            winCalls().createFile(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
-            if (fd >= 0) return 0;
-            CloseHandle(handle);
-            discardTemporary(temporaryPath);
-            return EMFILE;
-        }
-        const DWORD error = GetLastError();
-        disarmTemporary();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return windows::errnoOf(error);
-    }
-    return EEXIST;
-}
-
-int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {
-    // Replaces a link itself, never the file it points to.
-    if (!winCalls().moveFileEx(widePath(temporaryPath).c_str(), widePath(finalPath).c_str(),
-                               MOVEFILE_REPLACE_EXISTING))
-        return lastErrno();
-    disarmTemporary();
-    return 0;
-}
-
-void discardTemporary(const std::string& temporaryPath) {
-    winCalls().deleteFile(widePath(temporaryPath).c_str());
-    disarmTemporary();
-}
 
 int writeStandardOutput(std::string_view bytes) {
     return writeStandard(STD_OUTPUT_HANDLE, 1, bytes);
@@ -143,15 +77,31 @@ bool standardErrorIsTerminal() {
     return isConsole(GetStdHandle(STD_ERROR_HANDLE));
 }
 
-int standardErrorColumns() {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
-        const int columns = info.srWindow.Right - info.srWindow.Left + 1;
-        if (columns > 0) return columns;
-    }
-    return 80;
+bool standardOutputIsTerminal() {
+    return isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+std::optional<WindowSize> standardOutputWindow() {
+    return consoleWindow(STD_OUTPUT_HANDLE);
+}
+
+std::optional<std::string> environmentText(const std::string& name) {
+    const std::wstring wideName = windows::wideOf(name);
+    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (length == 0) return std::nullopt;
+    std::wstring value(length, L'\0');
+    const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
+    if (got >= length) return std::nullopt;
+    value.resize(got);
+    return windows::utf8Of(value);
+}
+
+int standardErrorColumns() {
+    const std::optional<WindowSize> window = consoleWindow(STD_ERROR_HANDLE);
+    return window ? window->columns : 80;
+}
+
+// Ctrl+C, Ctrl+Break and the console's closing remove the temporaries in flight.
 void prepareCommandSignals() {
     SetConsoleCtrlHandler(removeTemporaryAndEnd, TRUE);
 }

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "codepage/CodePage.h"
+#include "codepage/Cp932.h"
 #include "platform/windows/WideText.h"
 
 namespace keldran {

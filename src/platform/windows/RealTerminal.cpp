@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/PlainStream.h"
+#include "platform/TemporaryFile.h"
 #include "platform/windows/ConsoleInput.h"
 #include "platform/windows/ConsoleRenderer.h"
 #include "platform/windows/ConsoleState.h"
@@ -91,7 +92,10 @@ BOOL WINAPI controlHandler(DWORD event) {
         if (!activePort->onControl(event)) return FALSE;
     }
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
-    WaitForSingleObject(portEnded(), kTerminateGraceMs);
+    if (WaitForSingleObject(portEnded(), kTerminateGraceMs) == WAIT_TIMEOUT)
+        // The program did not end in time (blocked in a write, perhaps): what
+        // reached the output is kept under its name, as at any ending.
+        placeRememberedTemporary();
     std::lock_guard<std::mutex> guard(activeLock);
     if (activePort) activePort->restoreConsole();
     return TRUE;
@@ -236,6 +240,15 @@ void RealTerminal::screenChanged(const ScreenModel& screen) {
     if (GetTickCount64() - lastPresentMs_ < kPresentIntervalMs &&
         plain_.text().size() < kPlainFlushBytes)
         return;
+    if (renderer_) {
+        // A window too small is waited for at the key waits only: the
+        // program goes on to the next one, where the interrupt acts as anywhere.
+        redrawIfDue();
+        if (tooSmall_) {
+            lastPresentMs_ = GetTickCount64();
+            return;
+        }
+    }
     present(screen);
 }
 

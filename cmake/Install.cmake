@@ -1,0 +1,58 @@
+# What `cmake --install` puts where, and the Debian package of `cpack -G DEB`.
+# Included at the end of the top CMakeLists.txt, after the keldran target.
+include(GNUInstallDirs)
+
+install(TARGETS keldran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/keldran.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/completion/keldran
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/keldran)
+
+if(PROJECT_VERSION)
+  set(KELDRAN_PACKAGE_VERSION ${PROJECT_VERSION})
+else()
+  set(KELDRAN_PACKAGE_VERSION 1.0)
+  message(STATUS "project() names no VERSION: the package is version ${KELDRAN_PACKAGE_VERSION}")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME keldran)
+set(CPACK_PACKAGE_VERSION ${KELDRAN_PACKAGE_VERSION})
+set(CPACK_PACKAGE_VENDOR "KELDRAN authors")
+set(CPACK_PACKAGE_CONTACT "KELDRAN authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "convert thermomechanical-analysis (TMA) data sets to text and spreadsheets")
+set(CPACK_PACKAGE_DESCRIPTION
+    "KELDRAN reads the data sets of a thermomechanical analyser (a .DM header\n\
+and two channel files of 16-bit counts) and writes their samples as .TMA\n\
+text, through the 80 x 25 dialogue of the DOS program they come from or\n\
+from the command line. It also exports CSV with JSON metadata and Excel\n\
+workbooks, computes the expansion coefficient and the glass transition,\n\
+and plots the curves.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KELDRAN authors")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends comes from the shared libraries the binary links (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Sample names in kanji and katakana in the plots; completion in interactive shells.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk, bash-completion")
+include(CPack)
+
+# The install and the package, tried in a scratch prefix and a scratch root.
+if(TARGET keldran_tests)
+  add_test(NAME Packaging.InstallAndDebianPackage
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/install_test.sh
+                   --build-dir ${CMAKE_BINARY_DIR})
+  set_tests_properties(Packaging.InstallAndDebianPackage PROPERTIES TIMEOUT 600)
+  if(NOT KELDRAN_SANITIZE)
+    add_test(NAME Packaging.BuildsWithoutTheTestLibraries
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/build_without_test_libraries.sh)
+    set_tests_properties(Packaging.BuildsWithoutTheTestLibraries PROPERTIES TIMEOUT 900)
+  endif()
+endif()

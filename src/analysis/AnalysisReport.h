@@ -1,0 +1,25 @@
+// One data set's analysis as the text block and as the JSON object.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "analysis/DataSetAnalysis.h"
+
+namespace keldran::analysis {
+
+// The aligned text block, one "\n"-ended line per item: the data set, the
+// sample name, the samples, L0, the temperature span, each CTE and the Tg.
+// Control characters in the names show as "?".
+std::string analysisText(const DataSetAnalysis& analysis);
+
+// The JSON object with the keys in a fixed order; a value that cannot be
+// given is null. Temperatures of samples are written as the shortest decimal
+// that reads back as the same single.
+nlohmann::ordered_json analysisJson(const DataSetAnalysis& analysis);
+
+// The object on one line ending in "\n", for JSON Lines. Invalid UTF-8 in
+// the names becomes U+FFFD.
+std::string analysisJsonLine(const DataSetAnalysis& analysis);
+
+}  // namespace keldran::analysis

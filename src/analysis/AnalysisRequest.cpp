@@ -1,0 +1,161 @@
+#include "analysis/AnalysisRequest.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace keldran::analysis {
+
+namespace {
+
+// Fifteen digits keep every sum below in a 64-bit integer and every value
+// exact in a double's precision.
+constexpr int kMaxDigits = 15;
+
+// The argument for a message: printable ASCII as it is, anything else as "?".
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    return out + "\"";
+}
+
+// A decimal as mantissa x 10^-scale.
+struct Decimal {
+    int64_t mantissa = 0;
+    int scale = 0;
+};
+
+std::optional<Decimal> parseDecimal(std::string_view text) {
+    bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    Decimal d;
+    int digits = 0;
+    bool point = false;
+    for (char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (++digits > kMaxDigits) return std::nullopt;
+            d.mantissa = d.mantissa * 10 + (c - '0');
+            if (point) ++d.scale;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    if (negative) d.mantissa = -d.mantissa;
+    return d;
+}
+
+// The nearest double to the exact decimal.
+double toDouble(const Decimal& d) {
+    std::string text = std::to_string(d.mantissa) + "e-" + std::to_string(d.scale);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Adds 273.15 in decimal, at the finer of the two scales.
+Decimal celsiusToKelvin(Decimal c) {
+    while (c.scale < 2) {
+        c.mantissa *= 10;
+        ++c.scale;
+    }
+    int64_t offset = 27315;
+    for (int s = 2; s < c.scale; ++s) offset *= 10;
+    c.mantissa += offset;
+    return c;
+}
+
+template <class T>
+Parsed<T> failure(std::string reason) {
+    return Parsed<T>{std::nullopt, std::move(reason)};
+}
+
+}  // namespace
+
+Parsed<double> parseTemperature(std::string_view text) {
+    std::string_view number = text;
+    bool celsius = false;
+    if (!number.empty()) {
+        char last = number.back();
+        celsius = last == 'C' || last == 'c';
+        if (celsius || last == 'K' || last == 'k') number.remove_suffix(1);
+    }
+    std::optional<Decimal> d = parseDecimal(number);
+    if (!d)
+        return failure<double>(quoted(text) +
+                               " is not a temperature (a number in kelvin, or with C for degrees "
+                               "Celsius, at most 15 digits)");
+    if (celsius) d = celsiusToKelvin(*d);
+    if (d->mantissa < 0) return failure<double>(quoted(text) + " is below absolute zero");
+    return Parsed<double>{toDouble(*d), {}};
+}
+
+Parsed<TemperatureRange> parseRange(std::string_view text) {
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
+        return failure<TemperatureRange>(quoted(text) + " is not a range A:B");
+    Parsed<double> from = parseTemperature(text.substr(0, colon));
+    if (!from) return failure<TemperatureRange>(from.error);
+    Parsed<double> to = parseTemperature(text.substr(colon + 1));
+    if (!to) return failure<TemperatureRange>(to.error);
+    if (!(*from.value < *to.value))
+        return failure<TemperatureRange>("the range " + quoted(text) +
+                                         " needs its first temperature below its second");
+    return Parsed<TemperatureRange>{TemperatureRange{*from.value, *to.value}, {}};
+}
+
+Parsed<TgChoice> parseTg(std::string_view text) {
+    if (text == "auto") return Parsed<TgChoice>{TgChoice{TgMethod::automatic, {}, {}}, {}};
+    size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
+        return failure<TgChoice>(quoted(text) + " is neither two ranges A1:A2,B1:B2 nor auto");
+    Parsed<TemperatureRange> below = parseRange(text.substr(0, comma));
+    if (!below) return failure<TgChoice>(below.error);
+    Parsed<TemperatureRange> above = parseRange(text.substr(comma + 1));
+    if (!above) return failure<TgChoice>(above.error);
+    return Parsed<TgChoice>{TgChoice{TgMethod::tangents, *below.value, *above.value}, {}};
+}
+
+Parsed<double> parseLength(std::string_view text) {
+    std::optional<Decimal> d = parseDecimal(text);
+    if (!d || d->mantissa <= 0)
+        return failure<double>(quoted(text) + " is not a positive number of micrometres");
+    return Parsed<double>{toDouble(*d), {}};
+}
+
+Parsed<AnalysisRequest> parseRequest(const AnalysisOptionTexts& options) {
+    AnalysisRequest request;
+    for (const std::string& text : options.cte) {
+        Parsed<TemperatureRange> range = parseRange(text);
+        if (!range) return failure<AnalysisRequest>("--cte: " + range.error);
+        request.cte.push_back(*range.value);
+    }
+    if (options.tg) {
+        Parsed<TgChoice> tg = parseTg(*options.tg);
+        if (!tg) return failure<AnalysisRequest>("--tg: " + tg.error);
+        request.tg = *tg.value;
+    } else if (request.cte.empty()) {
+        request.tg.method = TgMethod::automatic;
+    }
+    if (options.range) {
+        if (request.tg.method != TgMethod::automatic)
+            return failure<AnalysisRequest>("--range is used only by the automatic Tg");
+        Parsed<TemperatureRange> range = parseRange(*options.range);
+        if (!range) return failure<AnalysisRequest>("--range: " + range.error);
+        request.autoRange = *range.value;
+    }
+    if (options.length) {
+        Parsed<double> length = parseLength(*options.length);
+        if (!length) return failure<AnalysisRequest>("--length: " + length.error);
+        request.initialLengthUm = *length.value;
+    }
+    return Parsed<AnalysisRequest>{std::move(request), {}};
+}
+
+double initialLengthUm(const AnalysisRequest& request, int headerInitialLengthUm) {
+    return request.initialLengthUm.value_or(static_cast<double>(headerInitialLengthUm));
+}
+
+}  // namespace keldran::analysis

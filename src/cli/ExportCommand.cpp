@@ -1,0 +1,151 @@
+#include "cli/ExportCommand.h"
+
+#include <optional>
+#include <vector>
+
+#include "cli/BuildFeatures.h"
+#include "cli/DataSetMetadata.h"
+#include "cli/DataSetRunner.h"
+#include "cli/FileOutput.h"
+#include "cli/OptionScanner.h"
+#include "cli/OptionValues.h"
+#include "cli/Usage.h"
+#include "cli/UsageError.h"
+#include "dataset/SampleSet.h"
+#include "export/CsvExport.h"
+#include "export/ExportMetadata.h"
+#include "export/XlsxExport.h"
+#include "ground/Failure.h"
+#include "platform/HostOutput.h"
+
+namespace keldran {
+
+namespace {
+
+enum OptionId : int { kFormat, kOutput, kNoMetadata, kQuiet, kJobs, kHelp };
+
+constexpr OptionSpec kOptions[] = {
+    {kFormat, 'f', "format", true},
+    {kOutput, 'o', "output-dir", true},
+    {kNoMetadata, 0, "no-metadata", false},
+    {kQuiet, 'q', "quiet", false},
+    {kJobs, 'j', "jobs", true},
+    {kHelp, 0, "help", false},
+};
+
+constexpr int kStandardOutputFd = 1;
+
+struct ExportOptions {
+    bool xlsx = false;
+    std::string outputDirectory;
+    bool toStandardOutput = false;
+    bool metadata = true;
+    bool quiet = false;
+    int workers = 1;
+    std::vector<std::string> dataSets;
+};
+
+std::optional<ExportOptions> readOptions(std::span<const std::string> arguments) {
+    const ScannedLine line = scanOptions(arguments, kOptions);
+    ExportOptions options;
+    bool help = false;
+    for (const ScannedOption& option : line.options) {
+        switch (option.id) {
+            case kScanError:
+                throw UsageError{option.value};
+            case kFormat:
+                if (option.value != "csv" && option.value != "xlsx")
+                    throw UsageError{"the format must be csv or xlsx, not '" + option.value + "'"};
+                if (option.value == "xlsx" && !kBuildHasXlsx)
+                    throw UsageError{leftOutReason("-f xlsx", "libxlsxwriter")};
+                options.xlsx = option.value == "xlsx";
+                break;
+            case kOutput:
+                if (option.value.empty()) throw UsageError{"the output directory is an empty name"};
+                options.toStandardOutput = option.value == "-";
+                options.outputDirectory = options.toStandardOutput ? std::string() : option.value;
+                break;
+            case kNoMetadata:
+                options.metadata = false;
+                break;
+            case kQuiet:
+                options.quiet = true;
+                break;
+            case kJobs:
+                options.workers = workersOption(option.value);
+                break;
+            case kHelp:
+                help = true;
+                break;
+        }
+    }
+    if (help) return std::nullopt;
+    options.dataSets = line.operands;
+    if (options.dataSets.empty()) throw UsageError{"no data set named"};
+    if (options.toStandardOutput && options.xlsx)
+        throw UsageError{"-o - writes the CSV of one data set; a workbook needs a directory"};
+    if (options.toStandardOutput && options.dataSets.size() > 1)
+        throw UsageError{"-o - writes one data set to standard output, not " +
+                         std::to_string(options.dataSets.size())};
+    return options;
+}
+
+void writeWorkbook(const ReadDataSet& set, const nlohmann::ordered_json& metadata) {
+    const std::vector<SamplePoint> samples =
+        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    writeThroughTemporary(set.files.outputPath, [&](int, const std::string& temporary) {
+        const std::string error = writeXlsxWorkbook(temporary, samples, set.header, metadata);
+        if (!error.empty())
+            raiseFailure(FailureNumber::badPath,
+                         "cannot write output file " + set.files.outputPath + ": " + error);
+    });
+}
+
+void writeCsv(const ReadDataSet& set) {
+    writeThroughTemporary(set.files.outputPath, [&](int fd, const std::string&) {
+        exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path, fd,
+                         set.files.outputPath);
+    });
+}
+
+DataSetOutcome exportOne(const std::string& argument, const ExportOptions& options) {
+    const ReadDataSet set =
+        readDataSetHeader(argument, options.outputDirectory, options.toStandardOutput,
+                          options.xlsx ? ".xlsx" : ".csv");
+    DataSetOutcome outcome;
+    outcome.warnings = set.warnings;
+    if (options.toStandardOutput) {
+        exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path,
+                         kStandardOutputFd, "standard output");
+        return outcome;
+    }
+    const nlohmann::ordered_json metadata = metadataOf(set, set.files.outputPath);
+    if (options.xlsx)
+        writeWorkbook(set, metadata);
+    else
+        writeCsv(set);
+    if (options.metadata) {
+        const std::string jsonPath =
+            nameDataSet(argument, options.outputDirectory, false, ".json").outputPath;
+        writeWholeFile(jsonPath, metadataLine(metadata));
+    }
+    return outcome;
+}
+
+}  // namespace
+
+int runExportCommand(std::span<const std::string> arguments) {
+    const std::optional<ExportOptions> options = readOptions(arguments);
+    if (!options) return writeStandardOutput(*commandUsage("export")) == 0 ? 0 : 1;
+    prepareCommandSignals();
+    RunnerOptions runner;
+    runner.workers = options->workers;
+    runner.quiet = options->quiet || options->toStandardOutput;
+    runner.doneWord = "exported";
+    return runEachDataSet(options->dataSets, runner,
+                          [&](const std::string& argument, size_t, RunProgress&) {
+                              return exportOne(argument, *options);
+                          });
+}
+
+}  // namespace keldran

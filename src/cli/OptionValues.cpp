@@ -1,0 +1,17 @@
+#include "cli/OptionValues.h"
+
+#include "cli/UsageError.h"
+#include "platform/TemporaryFile.h"
+
+namespace keldran {
+
+int workersOption(const std::string& value) {
+    const bool digits = !value.empty() && value.size() <= 3 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(value) > kTemporariesInFlight)
+        throw UsageError{"the number of workers must be 0 to " +
+                         std::to_string(kTemporariesInFlight) + ", not '" + value + "'"};
+    return std::stoi(value);
+}
+
+}  // namespace keldran

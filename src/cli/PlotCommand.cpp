@@ -1,0 +1,219 @@
+#include "cli/PlotCommand.h"
+
+#include <optional>
+#include <vector>
+
+#include "analysis/DataSetAnalysis.h"
+#include "cli/BuildFeatures.h"
+#include "cli/DataSetNames.h"
+#include "cli/FileOutput.h"
+#include "cli/Messages.h"
+#include "cli/OptionScanner.h"
+#include "cli/PlotFigure.h"
+#include "cli/Usage.h"
+#include "cli/UsageError.h"
+#include "codepage/FieldText.h"
+#include "dataset/HeaderFile.h"
+#include "dataset/SampleSet.h"
+#include "ground/Failure.h"
+#include "platform/HostOutput.h"
+#include "plot/Picture.h"
+#include "plot/TextPlot.h"
+
+namespace keldran {
+
+namespace {
+
+enum OptionId : int { kOutput, kSize, kX, kY, kCelsius, kCte, kTg, kHelp };
+
+constexpr OptionSpec kOptions[] = {
+    {kOutput, 'o', "output", true},
+    {kSize, 0, "size", true},
+    {kX, 0, "x", true},
+    {kY, 0, "y", true},
+    {kCelsius, 0, "celsius", false},
+    {kCte, 0, "cte", true},
+    {kTg, 0, "tg", true},
+    {kHelp, 0, "help", false},
+};
+
+struct PlotOptions {
+    std::optional<std::string> output;
+    std::optional<plot::PictureFormat> format;
+    plot::PictureSize size;
+    FigureAxes axes;
+    analysis::AnalysisRequest request;
+    bool analysisAsked = false;
+    std::vector<std::string> dataSets;
+};
+
+plot::PictureSize readSize(const std::string& value) {
+    const size_t x = value.find('x');
+    const auto side = [&](std::string_view digits) {
+        if (digits.empty() || digits.size() > 5 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return -1;
+        return std::stoi(std::string(digits));
+    };
+    const int width = x == std::string::npos ? -1 : side(std::string_view(value).substr(0, x));
+    const int height = x == std::string::npos ? -1 : side(std::string_view(value).substr(x + 1));
+    const auto fits = [](int s) {
+        return s >= plot::kSmallestPictureSide && s <= plot::kLargestPictureSide;
+    };
+    if (!fits(width) || !fits(height))
+        throw UsageError{"--size must be WIDTHxHEIGHT, each " +
+                         std::to_string(plot::kSmallestPictureSide) + " to " +
+                         std::to_string(plot::kLargestPictureSide) + ", not '" + value + "'"};
+    return {width, height};
+}
+
+void readChoice(const std::string& value, const char* option, const char* first, const char* second,
+                bool& isSecond) {
+    if (value != first && value != second)
+        throw UsageError{std::string("--") + option + " must be " + first + " or " + second +
+                         ", not '" + value + "'"};
+    isSecond = value == second;
+}
+
+std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
+    const ScannedLine line = scanOptions(arguments, kOptions);
+    PlotOptions options;
+    analysis::AnalysisOptionTexts texts;
+    bool help = false;
+    for (const ScannedOption& option : line.options) {
+        switch (option.id) {
+            case kScanError:
+                throw UsageError{option.value};
+            case kOutput:
+                if (!kBuildHasPictures)
+                    throw UsageError{leftOutReason("a picture (-o)", "cairo and Pango")};
+                options.format = plot::pictureFormatFor(option.value);
+                if (!options.format)
+                    throw UsageError{"the picture must be a .svg, .png or .pdf file, not '" +
+                                     option.value + "'"};
+                options.output = option.value;
+                break;
+            case kSize:
+                options.size = readSize(option.value);
+                break;
+            case kX:
+                readChoice(option.value, "x", "temperature", "time", options.axes.timeOnX);
+                break;
+            case kY:
+                readChoice(option.value, "y", "length", "strain", options.axes.strainOnY);
+                break;
+            case kCelsius:
+                options.axes.celsius = true;
+                break;
+            case kCte:
+                texts.cte.push_back(option.value);
+                break;
+            case kTg:
+                texts.tg = option.value;
+                break;
+            case kHelp:
+                help = true;
+                break;
+        }
+    }
+    if (help) return std::nullopt;
+    options.analysisAsked = !texts.cte.empty() || texts.tg;
+    if (options.analysisAsked) {
+        if (options.axes.timeOnX) throw UsageError{"--cte and --tg need --x temperature"};
+        analysis::Parsed<analysis::AnalysisRequest> request = analysis::parseRequest(texts);
+        if (!request) throw UsageError{request.error};
+        options.request = std::move(*request.value);
+    }
+    options.dataSets = line.operands;
+    if (options.dataSets.empty()) throw UsageError{"no data set named"};
+    return options;
+}
+
+FigureDataSet readDataSet(const std::string& argument, const PlotOptions& options) {
+    const DataSetFiles files = nameDataSet(argument, {}, true);
+    const MeasurementHeader header = readHeaderFile(files.headerPath);
+    FigureDataSet set;
+    set.fileName = files.headerPath;
+    set.sampleName = fieldTextToUtf8(header.SampleName);
+    set.initialLengthUm = header.TMAinitialLength;
+    set.samples = readSamplePoints(header, files.channel0Path, files.channel1Path);
+    if (options.analysisAsked)
+        set.analysis = analysis::analyseDataSet(
+            {set.fileName, set.sampleName, set.samples,
+             analysis::initialLengthUm(options.request, header.TMAinitialLength)},
+            options.request);
+    return set;
+}
+
+plot::TextPlotOptions textPlotSize() {
+    plot::TextPlotOptions text;
+    if (const std::optional<WindowSize> window = standardOutputWindow()) {
+        text.columns = window->columns;
+        text.rows = window->rows;
+    } else {
+        const auto number = [](const char* name, int fallback) {
+            const std::optional<std::string> value = environmentText(name);
+            if (!value || value->empty() || value->size() > 4 ||
+                value->find_first_not_of("0123456789") != std::string::npos)
+                return fallback;
+            return std::max(1, std::stoi(*value));
+        };
+        text.columns = number("COLUMNS", 80);
+        text.rows = number("LINES", 24);
+    }
+    text.rows = std::max(1, text.rows - 1);  // the shell's prompt keeps the last row
+    const std::optional<std::string> noColor = environmentText("NO_COLOR");
+    const std::optional<std::string> term = environmentText("TERM");
+    text.colour = standardOutputIsTerminal() && !(noColor && !noColor->empty()) && term &&
+                  !term->empty() && *term != "dumb";
+    return text;
+}
+
+int draw(const PlotOptions& options, const std::vector<FigureDataSet>& sets,
+         CommandMessages& messages) {
+    FigureBuild figure = buildFigure(sets, options.axes);
+    for (const std::string& warning : figure.warnings) tellWarning(messages, warning);
+    if (!options.output) {
+        const std::string text = plot::renderTextPlot(figure.plot, textPlotSize());
+        return writeStandardOutput(text) == 0 ? figure.status : 1;
+    }
+    std::string bytes;
+    try {
+        bytes = plot::renderPicture(figure.plot, *options.format, options.size);
+    } catch (const std::exception& e) {
+        plot::releasePictureFonts();
+        tellError(messages, "cannot draw " + *options.output + ": " + e.what());
+        return 1;
+    }
+    plot::releasePictureFonts();
+    writeWholeFile(*options.output, bytes);
+    return figure.status;
+}
+
+}  // namespace
+
+int runPlotCommand(std::span<const std::string> arguments) {
+    const std::optional<PlotOptions> options = readOptions(arguments);
+    if (!options) return writeStandardOutput(*commandUsage("plot")) == 0 ? 0 : 1;
+    prepareCommandSignals();
+    CommandMessages messages = startMessages(0, true);
+    std::vector<FigureDataSet> sets;
+    bool anyFailed = false;
+    for (const std::string& argument : options->dataSets) {
+        try {
+            sets.push_back(readDataSet(argument, *options));
+        } catch (const Failure& failure) {
+            tellError(messages, failureText(failure, argument));
+            anyFailed = true;
+        }
+    }
+    if (anyFailed) return 1;  // no picture of part of what was asked
+    try {
+        return draw(*options, sets, messages);
+    } catch (const Failure& failure) {
+        tellError(messages, failureText(failure, *options->output));
+        return 1;
+    }
+}
+
+}  // namespace keldran

@@ -1,0 +1,37 @@
+// From data sets and their analysis to what the plot draws: the axes'
+// quantities and units, one series per data set, the CTE and Tg overlays.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/DataSetAnalysis.h"
+#include "dataset/SampleScaling.h"
+#include "plot/PlotDescription.h"
+
+namespace keldran {
+
+struct FigureAxes {
+    bool timeOnX = false;    // --x time (else temperature)
+    bool strainOnY = false;  // --y strain (else length change)
+    bool celsius = false;    // temperatures in degrees Celsius
+};
+
+struct FigureDataSet {
+    std::string fileName;    // the header file as named, UTF-8
+    std::string sampleName;  // UTF-8, trimmed
+    int initialLengthUm = 0;
+    std::vector<SamplePoint> samples;
+    std::optional<analysis::DataSetAnalysis> analysis;
+};
+
+struct FigureBuild {
+    plot::PlotDescription plot;
+    std::vector<std::string> warnings;  // an empty data set, strain without L0, ...
+    int status = 0;                     // 1 when part of what was asked cannot be shown
+};
+
+FigureBuild buildFigure(const std::vector<FigureDataSet>& sets, const FigureAxes& axes);
+
+}  // namespace keldran

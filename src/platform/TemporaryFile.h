@@ -1,0 +1,30 @@
+// New output files are written under a short hidden name in their final
+// directory and renamed onto the final name when complete, so no link is
+// followed, no other file sharing the final name's inode is touched, and no
+// half-written file ever carries the final name. The temporaries in flight
+// (up to kTemporariesInFlight, one per worker) are remembered for the signal
+// handlers, which remove them (or put them in place) without help from the
+// rest of the program.
+#pragma once
+
+#include <string>
+
+namespace keldran {
+
+inline constexpr int kTemporariesInFlight = 64;
+
+// Creates a new, empty file in the directory of `finalPath`, named
+// ".keldran-XXXXXXXX.tmp" whatever the length of the final name, exclusively
+// and never through a link. Returns 0 or an errno.
+int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd);
+// Renames the temporary onto its final name (replacing what is there).
+int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath);
+// Removes the temporary; nothing when it is already gone.
+void discardTemporary(const std::string& temporaryPath);
+
+// For signal handlers (async-signal-safe): remove the remembered temporaries,
+// or rename them onto their final names. Either forgets them; nothing when none.
+void removeRememberedTemporary();
+void placeRememberedTemporary();
+
+}  // namespace keldran

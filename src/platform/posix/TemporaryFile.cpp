@@ -1,0 +1,162 @@
+#include "platform/TemporaryFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+#include "platform/SysCalls.h"
+
+namespace keldran {
+
+namespace {
+
+constexpr int kAttempts = 100;
+constexpr int kRandomCharacters = 8;
+
+// Read by signal handlers: plain data, written with every signal of this
+// thread blocked and published by each slot's flag. One slot for each
+// temporary in flight: the workers of a command line each have one.
+constexpr int kSlots = kTemporariesInFlight;
+struct RememberedTemporary {
+    char temporary[PATH_MAX + 1];
+    char final[PATH_MAX + 1];
+    volatile sig_atomic_t inUse;
+};
+RememberedTemporary remembered[kSlots] = {};
+std::mutex slotsLock;  // between threads; handlers only read
+
+class AllSignalsBlocked {
+  public:
+    AllSignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &old_);
+    }
+    ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+  private:
+    sigset_t old_;
+};
+
+void remember(const std::string& temporaryPath, const std::string& finalPath) {
+    AllSignalsBlocked blocked;
+    if (temporaryPath.size() > PATH_MAX || finalPath.size() > PATH_MAX) return;
+    std::lock_guard<std::mutex> guard(slotsLock);
+    for (RememberedTemporary& slot : remembered) {
+        if (slot.inUse) continue;
+        std::memcpy(slot.temporary, temporaryPath.c_str(), temporaryPath.size() + 1);
+        std::memcpy(slot.final, finalPath.c_str(), finalPath.size() + 1);
+        // A handler may run on another thread, whose signals are not held here.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        slot.inUse = 1;
+        return;
+    }
+}
+
+void forget(const std::string& temporaryPath) {
+    AllSignalsBlocked blocked;
+    std::lock_guard<std::mutex> guard(slotsLock);
+    for (RememberedTemporary& slot : remembered)
+        if (slot.inUse && temporaryPath == slot.temporary) slot.inUse = 0;
+}
+
+std::string directoryPart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Random letters and digits; the clock and the process stand in when the
+// kernel has no randomness to give yet.
+std::string randomCharacters() {
+    static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned char bytes[kRandomCharacters] = {};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static unsigned counter = 0;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        unsigned long mix = static_cast<unsigned long>(now.tv_nsec) ^
+                            (static_cast<unsigned long>(::getpid()) << 20) ^ (counter++ * 7919u);
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(mix);
+            mix = mix * 6364136223846793005ul + 1442695040888963407ul;
+            b ^= static_cast<unsigned char>(mix >> 33);
+        }
+    }
+    std::string text;
+    for (unsigned char b : bytes) text += kAlphabet[b % (sizeof kAlphabet - 1)];
+    return text;
+}
+
+int openExclusively(const std::string& path) {
+    int f;
+    do {
+        f = sysCalls().open(path.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (f < 0 && errno == EINTR);
+    return f;
+}
+
+}  // namespace
+
+int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd) {
+    fd = -1;
+    const std::string directory = directoryPart(finalPath);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporaryPath = directory + ".keldran-" + randomCharacters() + ".tmp";
+        // Remembered only once the file is ours (a name taken by another
+        // process must never reach a handler), with the signals held from
+        // the create on, so none can leave it behind either.
+        AllSignalsBlocked blocked;
+        const int f = openExclusively(temporaryPath);
+        if (f >= 0) {
+            remember(temporaryPath, finalPath);
+            fd = f;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {
+    AllSignalsBlocked blocked;  // no handler may act on a name that is no longer ours
+    if (sysCalls().rename(temporaryPath.c_str(), finalPath.c_str()) != 0) return errno;
+    forget(temporaryPath);
+    return 0;
+}
+
+void discardTemporary(const std::string& temporaryPath) {
+    AllSignalsBlocked blocked;
+    sysCalls().unlink(temporaryPath.c_str());
+    forget(temporaryPath);
+}
+
+void removeRememberedTemporary() {
+    const int savedErrno = errno;
+    for (RememberedTemporary& slot : remembered) {
+        if (!slot.inUse) continue;
+        slot.inUse = 0;
+        ::unlink(slot.temporary);
+    }
+    errno = savedErrno;
+}
+
+void placeRememberedTemporary() {
+    const int savedErrno = errno;
+    for (RememberedTemporary& slot : remembered) {
+        if (!slot.inUse) continue;
+        slot.inUse = 0;
+        ::rename(slot.temporary, slot.final);
+    }
+    errno = savedErrno;
+}
+
+}  // namespace keldran

@@ -1,0 +1,50 @@
+// Plot pictures as file bytes: SVG, PNG or PDF, drawn once with cairo. The
+// bytes come back in memory, so that the caller writes them through a
+// temporary file and a rename.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "plot/PlotDescription.h"
+
+namespace keldran::plot {
+
+enum class PictureFormat { Svg, Png, Pdf };
+
+// Pixels for SVG and PNG, points for PDF.
+struct PictureSize {
+    int width = 1200;
+    int height = 800;
+};
+
+inline constexpr int kSmallestPictureSide = 16;
+inline constexpr int kLargestPictureSide = 32767;  // cairo's limit for images
+
+// cairo could not make the picture (no memory, a failed stream).
+class PictureError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The format a file name's extension names (".svg", ".png", ".pdf", in any
+// letter case); none for any other name.
+std::optional<PictureFormat> pictureFormatFor(std::string_view fileName);
+
+// The complete file. Each side of the size must lie within
+// kSmallestPictureSide..kLargestPictureSide (std::invalid_argument if not).
+// Throws PictureError when cairo fails.
+std::string renderPicture(const PlotDescription& plot, PictureFormat format, PictureSize size = {});
+
+// Characters of the text for which no installed font of the pictures' family
+// list has a glyph (they would show as boxes): 0 when a kanji title will show.
+int missingGlyphCount(std::string_view text);
+
+// Frees the font caches that Pango and fontconfig keep for the whole process,
+// so that a leak checker at exit sees none of them. For the end of a program
+// (or of a test run): no text may be drawn after it.
+void releasePictureFonts();
+
+}  // namespace keldran::plot

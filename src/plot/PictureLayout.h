@@ -1,0 +1,50 @@
+// Where the parts of a picture go: the frame of the plot area inside margins
+// that hold the title, the axis titles and the tick labels, and the ticks
+// that fit along each axis.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+#include "plot/AxisTicks.h"
+#include "plot/PlotDescription.h"
+#include "plot/PlotExtent.h"
+
+namespace keldran::plot {
+
+struct Rect {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+
+    double width() const { return right - left; }
+    double height() const { return bottom - top; }
+};
+
+// Sizes in device units, all in proportion to the picture.
+struct PictureStyle {
+    double font = 12.0;       // tick labels, axis titles, legend
+    double titleFont = 14.0;  // the title, in bold
+    double pad = 8.0;         // between the parts and around the edge
+    double tickLength = 6.0;
+    double lineWidth = 1.0;  // the frame and ticks; curves are 1.5 times it
+};
+
+struct PictureLayout {
+    PictureStyle style;
+    Rect frame;
+    AxisMap x;
+    AxisMap y;
+    AxisTicks xTicks;
+    AxisTicks yTicks;
+    std::vector<std::string> xLabels;
+    std::vector<std::string> yLabels;
+};
+
+PictureLayout layoutPicture(cairo_t* cairo, const PlotDescription& plot, double width,
+                            double height);
+
+}  // namespace keldran::plot

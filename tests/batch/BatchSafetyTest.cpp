@@ -1,0 +1,223 @@
+// The command line's care with the files around it: temporary names that
+// fit any legal output name, and no file of another process ever touched.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "batch/BatchFixture.h"
+#include "cli/Messages.h"
+#include "platform/SysCalls.h"
+#include "platform/TemporaryFile.h"
+
+namespace keldran {
+namespace {
+
+using batchtest::entriesOf;
+using batchtest::ProgramRun;
+using batchtest::runKeldran;
+using batchtest::simpleHeader;
+using batchtest::writeDataSet;
+using test::readFile;
+using test::TempDir;
+
+namespace fs = std::filesystem;
+
+TEST(BatchSafety, LongestBaseNamesConvertThroughTheirTemporary) {
+    // NAME.TMA of a 251-byte base name is 255 bytes, the longest name allowed.
+    for (size_t length : {240u, 251u}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        const std::string base(length, 'n');
+        writeDataSet(dir.path(), base, simpleHeader(2, 5, 2), {1, 2}, {3, 4});
+        const ProgramRun run = runKeldran("-l 2 " + base, dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(readFile(dir / (base + ".TMA")), ".08\t.006\r\n.16\t.008\r\n");
+        EXPECT_EQ(entriesOf(dir.path()).size(), 4u) << "no temporary is left";
+    }
+}
+
+// An existing NAME.TMA is replaced by the new file: whatever it links to,
+// the data set's own files included, stays as it was.
+TEST(BatchSafety, AnExistingOutputIsReplacedAndWhatItLinksToIsKept) {
+    struct Link {
+        const char* name;
+        const char* target;
+        bool hard;
+    };
+    for (const Link& link : {Link{"symbolic to .0", "S.0", false}, Link{"hard to .1", "S.1", true},
+                             Link{"symbolic to another file", "notes.txt", false},
+                             Link{"hard to another file", "notes.txt", true}}) {
+        SCOPED_TRACE(link.name);
+        TempDir dir;
+        writeDataSet(dir.path(), "S", simpleHeader(2, 5, 2), {1, 2}, {3, 4});
+        test::writeFile(dir / "notes.txt", "somebody's notes\n");
+        const std::string kept = readFile(dir / link.target);
+        if (link.hard)
+            fs::create_hard_link(dir / link.target, dir / "S.TMA");
+        else
+            fs::create_symlink(link.target, dir / "S.TMA");
+        const ProgramRun run = runKeldran("-l 2 S", dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readFile(dir / link.target), kept);
+        EXPECT_FALSE(fs::is_symlink(dir / "S.TMA"));
+        EXPECT_EQ(fs::hard_link_count(dir / "S.TMA"), 1u);
+        EXPECT_EQ(readFile(dir / "S.TMA"), ".08\t.006\r\n.16\t.008\r\n");
+    }
+}
+
+TEST(BatchSafety, NamesAreQuotedAsPrintableUtf8) {
+    struct Case {
+        std::string name, shown;
+    };
+    const Case cases[] = {
+        {"plain/SAMPLE.DM", "plain/SAMPLE.DM"},
+        {"\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf \xc3\xa9",
+         "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf \xc3\xa9"},
+        {"a\x9b"
+         "31mb",
+         "a\\x9b"
+         "31mb"},  // C1 CSI as a raw byte
+        {"a\xc2\x9b"
+         "31mb",
+         "a\\xc2\\x9b"
+         "31mb"},                    // the same in UTF-8
+        {"\xff\xfe", "\\xff\\xfe"},  // no UTF-8 at all
+        {"\x1b]0;title\x07\n\x7f", "\\x1b]0;title\\x07\\x0a\\x7f"},
+        {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // overlong, surrogate
+        {"\xe3\x83", "\\xe3\\x83"},                             // cut short
+        {"ab\xe2\x80\xae"
+         "cd",
+         "ab\\xe2\\x80\\xae"
+         "cd"},  // right-to-left override
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printableName(c.name), c.shown) << c.shown;
+}
+
+TEST(BatchSafety, NoByteOfANameReachesStandardErrorRaw) {
+    TempDir dir;
+    const ProgramRun run = runKeldran(
+        "$(printf 'x\\233y') $(printf 'x\\302\\233y') $(printf '\\377\\376')", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "keldran: cannot open header file x\\x9by.DM: no such file or directory\n"
+              "keldran: cannot open header file x\\xc2\\x9by.DM: no such file or directory\n"
+              "keldran: cannot open header file \\xff\\xfe.DM: no such file or directory\n");
+}
+
+// Another process holds the first temporary name tried; a signal that comes
+// while the name is tried must not remove that process's file.
+std::string takenName;
+int openTakenBySomeoneElse(const char* path, int flags, mode_t mode) {
+    if (takenName.empty() && std::string(path).find("/.keldran-") != std::string::npos) {
+        takenName = path;
+        test::writeFile(takenName, "another process's file");
+        removeRememberedTemporary();  // what a signal's handler does at this moment
+        errno = EEXIST;
+        return -1;
+    }
+    return realSysCalls().open(path, flags, mode);
+}
+
+TEST(BatchSafety, ATemporaryNameTakenByAnotherProcessIsNeverRemoved) {
+    TempDir dir;
+    takenName.clear();
+    sysCalls().open = openTakenBySomeoneElse;
+    std::string temporary;
+    int fd = -1;
+    const int err = createTemporaryBeside((dir / "OUT.TMA").string(), temporary, fd);
+    sysCalls() = realSysCalls();
+    ASSERT_EQ(err, 0);
+    EXPECT_NE(temporary, takenName);
+    EXPECT_EQ(readFile(takenName), "another process's file");
+    ::close(fd);
+    // Once the file is ours, the handler's removal does reach it.
+    removeRememberedTemporary();
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(fs::exists(takenName));
+}
+
+// Data sets of 32767 samples, so that most of the run is spent with a
+// temporary in flight.
+void writeLongDataSets(const fs::path& dir, int count) {
+    writeDataSet(dir, "D0", simpleHeader(1, 5, 32767), batchtest::spreadCounts(32767, 1),
+                 batchtest::spreadCounts(32767, 2));
+    for (int i = 1; i < count; ++i)
+        for (const char* extension : {".DM", ".0", ".1"})
+            fs::copy_file(dir / (std::string("D0") + extension),
+                          dir / ("D" + std::to_string(i) + extension));
+}
+
+class SignalMidBatch : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalMidBatch, endsTheRunAndLeavesNoTemporary) {
+    TempDir dir;
+    writeLongDataSets(dir.path(), 60);
+    std::string names;
+    for (int i = 0; i < 60; ++i) names += " D" + std::to_string(i);
+    // The program is stopped while a temporary is there and gets the signal
+    // then, so the signal always meets one. A background job of a script
+    // would otherwise start with SIGQUIT ignored.
+    const std::string script =
+        "cd " + batchtest::quoted(dir.str()) + " || exit; ulimit -c 0; env --default-signal " +
+        batchtest::quoted(KELDRAN_BINARY) + names +
+        " & pid=$!; tmp() { ls -A | grep -q '^[.]'; }; i=0; "
+        "while [ $i -lt 5000 ]; do i=$((i+1)); tmp || continue; kill -STOP $pid; sleep 0.05; "
+        "tmp && break; kill -CONT $pid; done; kill -" +
+        std::to_string(GetParam()) + " $pid; kill -CONT $pid; wait $pid; echo $?";
+    std::string output;
+    test::runCommand("sh -c " + batchtest::quoted(script), &output);
+    EXPECT_EQ(output, std::to_string(128 + GetParam()) + "\n");
+    for (const std::string& name : entriesOf(dir.path())) EXPECT_NE(name[0], '.') << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidBatch,
+                         ::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR,
+                                           SIGRTMIN + 1),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+}  // namespace
+}  // namespace keldran
+
+namespace keldran {
+namespace {
+
+// SIGINT and SIGTERM while four workers each have a temporary in flight: no
+// temporary is left and every output that carries its name is whole.
+class SignalMidParallelBatch : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalMidParallelBatch, leavesNoTemporaryAndNoPartialOutput) {
+    TempDir dir;
+    writeLongDataSets(dir.path(), 60);
+    std::string names;
+    for (int i = 0; i < 60; ++i) names += " D" + std::to_string(i);
+    const std::string script =
+        "cd " + batchtest::quoted(dir.str()) + " || exit; env --default-signal " +
+        batchtest::quoted(KELDRAN_BINARY) + " -j 4" + names +
+        " & pid=$!; tmp() { [ $(ls -A | grep -c '^[.]') -ge 2 ]; }; i=0; "
+        "while [ $i -lt 5000 ]; do i=$((i+1)); tmp || continue; kill -STOP $pid; sleep 0.05; "
+        "tmp && break; kill -CONT $pid; done; kill -" +
+        std::to_string(GetParam()) + " $pid; kill -CONT $pid; wait $pid; echo $?";
+    std::string output;
+    test::runCommand("sh -c " + batchtest::quoted(script), &output);
+    EXPECT_EQ(output, std::to_string(128 + GetParam()) + "\n");
+    const ProgramRun reference = runKeldran("-o - D0", dir.path());
+    ASSERT_EQ(reference.status, 0);
+    for (const std::string& name : entriesOf(dir.path())) {
+        EXPECT_NE(name[0], '.') << name;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".TMA") {
+            EXPECT_EQ(readFile(dir / name), reference.out) << name << " is not whole";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidParallelBatch, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+}  // namespace
+}  // namespace keldran

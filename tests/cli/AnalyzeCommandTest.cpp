@@ -1,0 +1,102 @@
+// keldran analyze as a process: its usage errors, per-data-set failures and
+// the JSON Lines read back by a parser that is not ours.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "batch/BatchFixture.h"
+
+namespace keldran {
+namespace {
+
+using batchtest::ProgramRun;
+using batchtest::runKeldran;
+using test::TempDir;
+
+// Two straight pieces meeting at 400 K: 0.05 um/K below, 0.2 um/K above (mode
+// 1, 0.1 um per count), L0 5000 um.
+void writeKnee(const TempDir& dir, const std::string& base) {
+    std::vector<int16_t> counts0;
+    std::vector<int16_t> counts1;
+    for (int i = 0; i < 2000; ++i) {
+        const int count0 = 4000 + i;  // 320 K to 480 K in 0.08 K steps
+        const double kelvin = count0 * 0.08;
+        const double um = kelvin < 400 ? 0.05 * (kelvin - 320) : 4 + 0.2 * (kelvin - 400);
+        counts0.push_back(static_cast<int16_t>(count0));
+        counts1.push_back(static_cast<int16_t>(um / 0.1 + 0.5));
+    }
+    batchtest::HeaderBytes header;
+    header.integer(batchtest::kTMAmode, 1)
+        .integer(16, 5000)
+        .integer(batchtest::kSamplingTime, 5)
+        .integer(batchtest::kMeasDataPoint, 2000)
+        .text(40, "KNEE");
+    batchtest::writeDataSet(dir.path(), base, header.bytes(), counts0, counts1);
+}
+
+TEST(AnalyzeCommand, UsageErrorsExitWithTwoAndWriteNothing) {
+    struct Case {
+        const char* arguments;
+        const char* reason;
+    };
+    const Case kCases[] = {
+        {"", "no data set named"},
+        {"--cte", "the option --cte needs a value"},
+        {"--bogus K", "unknown option --bogus"},
+        {"-j many K", "the number of workers must be 0 to 64, not 'many'"},
+    };
+    TempDir dir;
+    writeKnee(dir, "K");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun run = runKeldran(std::string("analyze ") + c.arguments, dir.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("keldran: ") + c.reason +
+                               "\nTry 'keldran analyze --help' for more information.\n");
+    }
+    // The values' own checks name the option, and still write nothing.
+    for (const char* bad : {"--cte 400:300 K", "--tg 300:350 K", "--cte 1x:2 K"}) {
+        const ProgramRun run = runKeldran(std::string("analyze ") + bad, dir.path());
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+        EXPECT_EQ(run.err.rfind("keldran: --", 0), 0u) << run.err;
+    }
+}
+
+TEST(AnalyzeCommand, JsonLinesInTheOrderGivenAndAMissingDataSetOnStandardError) {
+    TempDir dir;
+    writeKnee(dir, "A");
+    writeKnee(dir, "B");
+    const ProgramRun run =
+        runKeldran("analyze --json --cte 330:390 --tg auto -j 3 B MISSING A", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "keldran: cannot open header file MISSING.DM: no such file or directory\n");
+    std::istringstream lines(run.out);
+    std::vector<nlohmann::json> objects;
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]["dataset"], "B.DM");
+    EXPECT_EQ(objects[1]["dataset"], "A.DM");
+    for (const nlohmann::json& o : objects) {
+        EXPECT_EQ(o["sample_name"], "KNEE");
+        EXPECT_EQ(o["initial_length_um"], 5000.0);
+        EXPECT_NEAR(o["cte"][0]["fit_ppm_per_K"].get<double>(), 10.0, 0.2);  // 0.05 / 5000
+        EXPECT_NEAR(o["tg"]["tg_K"].get<double>(), 400.0, 1.0);
+    }
+}
+
+TEST(AnalyzeCommand, TheTextBlockOfTheExample) {
+    TempDir dir;
+    writeKnee(dir, "K");
+    const ProgramRun run = runKeldran("analyze --length 2500 --cte 410:470 K.DM", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("dataset      K.DM\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("L0           2500 um\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("fit 80.0"), std::string::npos) << run.out;  // 0.2 / 2500
+}
+
+}  // namespace
+}  // namespace keldran
