@@ -182,5 +182,61 @@ TEST(WindowsBuild, aPipedDialogueWritesTheLinuxBuildsTextAndFile) {
     EXPECT_TRUE(readFile(dir / "windows" / "SAMPLE.TMA") == readFile(dir / "linux" / "SAMPLE.TMA"));
 }
 
+// The other commands in the same directory layout on both sides, so that
+// even the names they print agree.
+TEST(WindowsBuild, theOtherCommandsGiveTheSameBytes) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directory(dir / side);
+        writeDataSets(dir / side);
+        fs::create_directory(dir / side / "out");
+    }
+    const std::vector<std::string> commands = {"export -q -o out SAMPLE LIMITS SHORT",
+                                               "analyze SAMPLE LIMITS", "analyze --json SAMPLE",
+                                               "info --json" + names(), "plot SAMPLE LIMITS"};
+    for (size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        const std::string out = "stdout" + std::to_string(i);
+        const int linuxStatus =
+            run(quoted(KELDRAN_BINARY), commands[i], dir / "linux", dir / "linux" / out);
+        const int windowsStatus = run(wine(), commands[i], dir / "windows", dir / "windows" / out);
+        EXPECT_EQ(windowsStatus, linuxStatus);
+        EXPECT_TRUE(readFile(dir / "windows" / out) == readFile(dir / "linux" / out))
+            << "standard output differs";
+    }
+    const std::vector<std::string> exported = batchtest::entriesOf(dir / "linux" / "out");
+    EXPECT_EQ(exported.size(), 6u);  // NAME.csv and NAME.json of each
+    EXPECT_EQ(batchtest::entriesOf(dir / "windows" / "out"), exported);
+    for (const std::string& name : exported)
+        EXPECT_TRUE(readFile(dir / "windows" / "out" / name) ==
+                    readFile(dir / "linux" / "out" / name))
+            << name << " differs";
+}
+
+// What the Windows build was made without is refused as a usage error that names it.
+TEST(WindowsBuild, picturesAndWorkbooksAreRefusedWithTheReason) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    writeDataSets(dir.path());
+    const std::string errors = (dir / "errors").string();
+    EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " export -f xlsx SAMPLE 2>" +
+                         quoted(errors) + " >/dev/null"),
+              2);
+    EXPECT_NE(readFile(errors).find("-f xlsx needs libxlsxwriter"), std::string::npos)
+        << readFile(errors);
+    EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " plot -o x.png SAMPLE 2>" +
+                         quoted(errors) + " >/dev/null"),
+              2);
+    EXPECT_NE(readFile(errors).find("a picture (-o) needs cairo and Pango"), std::string::npos)
+        << readFile(errors);
+    EXPECT_FALSE(fs::exists(dir / "SAMPLE.xlsx"));
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    std::string help;
+    runCommand(wine() + " --help", &help);
+    EXPECT_NE(help.find("plot -o: SVG, PNG and PDF pictures"), std::string::npos) << help;
+    EXPECT_NE(help.find("export -f xlsx: XLSX workbooks"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace keldran
