@@ -77,11 +77,11 @@ fuzz-smoke:
 
 # The Windows program, cross-built with mingw-w64: build-win/keldran.exe (one
 # statically linked file) and the zip with the README, the LICENSE and the
-# example data set. windows-test runs the tests built with mingw under wine.
+# example data set, with docs/WINDOWS.md. windows-test runs the tests built with mingw under wine.
 WIN_BUILD ?= build-win
 VERSION := $(shell awk '/^project/ { for (i = 1; i < NF; i++) if ($$i == "VERSION") print $$(i + 1) }' CMakeLists.txt)
 WIN_PACKAGE := keldran-$(VERSION)-windows-x64
-WIN_FILES := README.md $(wildcard LICENSE) examples/SAMPLE.DM examples/SAMPLE.0 examples/SAMPLE.1
+WIN_FILES := README.md docs/WINDOWS.md $(wildcard LICENSE) examples/SAMPLE.DM examples/SAMPLE.0 examples/SAMPLE.1
 
 windows:
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
