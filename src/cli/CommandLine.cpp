@@ -15,6 +15,7 @@
 #include "cli/PlotCommand.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
+#include "platform/HostArguments.h"
 #include "platform/HostOutput.h"
 
 namespace keldran {
@@ -165,7 +166,7 @@ int perform(const Request& request) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = commandArguments(argc, argv);
     const bool withCommand = !arguments.empty() && isCommandName(arguments[0]);
     const std::string helpHint = withCommand && arguments[0] != "help"
                                      ? "keldran " + arguments[0] + " --help"

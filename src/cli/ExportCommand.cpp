@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/BuildFeatures.h"
 #include "cli/DataSetMetadata.h"
 #include "cli/DataSetRunner.h"
 #include "cli/FileOutput.h"
@@ -55,6 +56,8 @@ std::optional<ExportOptions> readOptions(std::span<const std::string> arguments)
             case kFormat:
                 if (option.value != "csv" && option.value != "xlsx")
                     throw UsageError{"the format must be csv or xlsx, not '" + option.value + "'"};
+                if (option.value == "xlsx" && !kBuildHasXlsx)
+                    throw UsageError{leftOutReason("-f xlsx", "libxlsxwriter")};
                 options.xlsx = option.value == "xlsx";
                 break;
             case kOutput:

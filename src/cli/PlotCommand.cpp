@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/DataSetAnalysis.h"
+#include "cli/BuildFeatures.h"
 #include "cli/DataSetNames.h"
 #include "cli/FileOutput.h"
 #include "cli/Messages.h"
@@ -84,6 +85,8 @@ std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
             case kScanError:
                 throw UsageError{option.value};
             case kOutput:
+                if (!kBuildHasPictures)
+                    throw UsageError{leftOutReason("a picture (-o)", "cairo and Pango")};
                 options.format = plot::pictureFormatFor(option.value);
                 if (!options.format)
                     throw UsageError{"the picture must be a .svg, .png or .pdf file, not '" +

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildInfo.h"
+#include "cli/BuildFeatures.h"
 
 namespace keldran {
 
@@ -158,7 +159,8 @@ std::string usageText() {
            "\n"
            "Exit status of the interactive converter: 0 after a conversion, 1 after\n"
            "\"Files cannot be found\" or a failure report, 130 after *Break* (Ctrl+C or\n"
-           "the end of piped input), 128 + N when ended by signal N.\n";
+           "the end of piped input), 128 + N when ended by signal N.\n" +
+           leftOutNote();
 }
 
 std::string versionNumber() {

@@ -12,7 +12,9 @@ FailureNumber failureNumberForHostError(int err) {
     switch (err) {
         case ENOSPC:
         case EFBIG:
+#ifdef EDQUOT  // not in the Windows C runtime
         case EDQUOT:
+#endif
             return FailureNumber::diskFull;
         case EROFS:
         case EACCES:
@@ -35,7 +37,9 @@ FailureNumber failureNumberForHostError(int err) {
 std::string hostErrorText(int err) {
     switch (err) {
         case ENOSPC:
+#ifdef EDQUOT  // not in the Windows C runtime
         case EDQUOT:
+#endif
             return "disk full";
         case EFBIG:
             return "file too large";

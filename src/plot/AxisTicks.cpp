@@ -23,11 +23,20 @@ long tickCount(double low, double high, double step) {
     return lastIndex(high, step) - firstIndex(low, step) + 1;
 }
 
+// mantissa x 10^exponent, the nearest double to it on every host: powers of
+// ten are exact up to 10^22 and one division rounds once (the C runtime's
+// pow of Windows is not exact at negative exponents).
+double decimalStep(double mantissa, int exponent) {
+    double power = 1.0;
+    for (int i = 0; i < std::abs(exponent); ++i) power *= 10.0;
+    return exponent >= 0 ? mantissa * power : mantissa / power;
+}
+
 double roundStep(double low, double high, int maxCount) {
-    double decade = std::pow(10.0, std::floor(std::log10((high - low) / maxCount)) - 1.0);
-    for (;; decade *= 10.0) {
+    int exponent = static_cast<int>(std::floor(std::log10((high - low) / maxCount))) - 1;
+    for (;; ++exponent) {
         for (double mantissa : {1.0, 2.0, 5.0}) {
-            double step = mantissa * decade;
+            double step = decimalStep(mantissa, exponent);
             if (tickCount(low, high, step) <= maxCount) return step;
         }
     }

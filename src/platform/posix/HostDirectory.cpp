@@ -8,41 +8,12 @@
 
 #include "codepage/Cp932.h"
 #include "platform/HostPaths.h"
+#include "platform/NameMatch.h"
 #include "platform/SysCalls.h"
 
 namespace keldran {
 
 namespace {
-
-// Wildcard match of one name part; both are host (UTF-8) texts.
-bool matchesWildcard(std::string_view mask, std::string_view name) {
-    size_t m = 0, n = 0;
-    size_t star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == '*') {
-            star = m++;
-            resume = n;
-        } else if (m < mask.size() &&
-                   (mask[m] == '?' || foldAsciiCase(mask[m]) == foldAsciiCase(name[n]))) {
-            ++m;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            m = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m] == '*') ++m;
-    return m == mask.size();
-}
-
-// Splits at the last "."; no "." means no extension.
-std::pair<std::string_view, std::string_view> nameAndExtension(std::string_view name) {
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return {name, {}};
-    return {name.substr(0, dot), name.substr(dot + 1)};
-}
 
 bool isDirectoryEntry(const dirent& entry, const std::string& fullPath) {
     if (entry.d_type == DT_DIR) return true;
@@ -58,7 +29,6 @@ struct HostEntry {
 
 int readMatching(const std::string& directory, std::string_view mask,
                  std::vector<HostEntry>& found) {
-    auto [maskName, maskExtension] = nameAndExtension(mask);
     DIR* dir = sysCalls().opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return errno;
     std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
@@ -72,9 +42,7 @@ int readMatching(const std::string& directory, std::string_view mask,
         }
         std::string_view name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;
-        auto [base, extension] = nameAndExtension(name);
-        if (!matchesWildcard(maskName, base) || !matchesWildcard(maskExtension, extension))
-            continue;
+        if (!matchesMask(mask, name)) continue;
         found.push_back({std::string(name), isDirectoryEntry(*entry, prefix + std::string(name))});
     }
     closedir(dir);

@@ -1,0 +1,17 @@
+#include "cli/BuildFeatures.h"
+
+namespace keldran {
+
+std::string leftOutNote() {
+    std::string missing;
+    if (!kBuildHasPictures) missing += "  plot -o: SVG, PNG and PDF pictures (cairo and Pango)\n";
+    if (!kBuildHasXlsx) missing += "  export -f xlsx: XLSX workbooks (libxlsxwriter)\n";
+    if (missing.empty()) return {};
+    return "\nThis build was made without these libraries and lacks:\n" + missing;
+}
+
+std::string leftOutReason(const std::string& what, const std::string& libraries) {
+    return what + " needs " + libraries + ", which this build was made without";
+}
+
+}  // namespace keldran

@@ -1,0 +1,29 @@
+// What this build left out for want of a library on its host: the mingw-w64
+// cross build has no cairo or Pango (the plot command's pictures; its text
+// plots stay) and no libxlsxwriter (the XLSX export; CSV stays). CMake's KELDRAN_PICTURES and
+// KELDRAN_XLSX set these; a build without the switches has everything.
+#pragma once
+
+#include <string>
+
+#ifndef KELDRAN_PICTURES
+#define KELDRAN_PICTURES 1
+#endif
+#ifndef KELDRAN_XLSX
+#define KELDRAN_XLSX 1
+#endif
+
+namespace keldran {
+
+inline constexpr bool kBuildHasPictures = KELDRAN_PICTURES;
+inline constexpr bool kBuildHasXlsx = KELDRAN_XLSX;
+
+// A paragraph for --help naming what is left out; empty when nothing is.
+std::string leftOutNote();
+
+// The one-line reason a command or format of this build is missing, for
+// example "a picture (-o) needs cairo and Pango, which this build was made
+// without".
+std::string leftOutReason(const std::string& what, const std::string& libraries);
+
+}  // namespace keldran

@@ -1,0 +1,12 @@
+// Stands for export/XlsxExport.cpp in a build without libxlsxwriter
+// (KELDRAN_XLSX off, as for Windows): CSV and the metadata stay.
+#include "export/XlsxExport.h"
+
+namespace keldran {
+
+std::string writeXlsxWorkbook(const std::string&, std::span<const SamplePoint>,
+                              const MeasurementHeader&, const nlohmann::ordered_json&) {
+    return "this build was made without libxlsxwriter, which writes the workbooks";
+}
+
+}  // namespace keldran

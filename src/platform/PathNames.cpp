@@ -1,0 +1,44 @@
+// The parts of HostPaths.h that only read program names: the same on every host.
+#include "codepage/Cp932.h"
+#include "platform/HostPaths.h"
+
+namespace keldran {
+
+namespace {
+
+bool isSeparator(char ch) {
+    return ch == '\\' || ch == '/';
+}
+
+// Width of the code-page character at i: 2 for a lead byte with its trail.
+size_t charWidth(std::string_view s, size_t i) {
+    auto b = static_cast<uint8_t>(s[i]);
+    if (isLeadByte(b) && i + 1 < s.size() && isTrailByte(static_cast<uint8_t>(s[i + 1]))) return 2;
+    return 1;
+}
+
+}  // namespace
+
+bool namesDrive(std::string_view programName) {
+    for (size_t i = 0; i < programName.size(); i += charWidth(programName, i)) {
+        if (isSeparator(programName[i])) return false;
+        if (programName[i] == ':') return true;
+    }
+    return false;
+}
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
+    return true;
+}
+
+size_t lastSeparator(std::string_view programName) {
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < programName.size(); i += charWidth(programName, i))
+        if (isSeparator(programName[i])) last = i;
+    return last;
+}
+
+}  // namespace keldran

@@ -1,0 +1,48 @@
+// Shows the screen model in the classic console: the 80 x 25 screen at the
+// top left of the console's window; a row that changed is drawn again as
+// runs of text placed with SetConsoleCursorPosition and written with their
+// attributes, and the cursor is put where the model has it.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "console/ScreenModel.h"
+
+namespace keldran::windows {
+
+class ConsoleRenderer {
+  public:
+    ConsoleRenderer(HANDLE output, bool withColour) : output_(output), withColour_(withColour) {}
+
+    // The next render clears the window and draws everything.
+    void invalidate() { started_ = false; }
+    void render(const ScreenModel& screen);
+    // Leaves the cursor below the text, where the shell goes on.
+    void finish();
+    // In place of the screen while the window is too small.
+    void tooSmall(std::string_view utf8Text);
+
+    // The size of the console's window; false when it has none.
+    bool windowSize(int& columns, int& rows) const;
+
+  private:
+    void start();
+    void drawRow(const ScreenModel& screen, int row);
+    void place(int row, int column);
+
+    using Row = std::array<Cell, kScreenColumns>;
+    HANDLE output_;
+    bool withColour_;
+    std::array<Row, kScreenRows> shown_{};
+    bool started_ = false;
+    uint64_t bells_ = 0;
+    SHORT left_ = 0;  // the window's top left in the buffer, when drawing started
+    SHORT top_ = 0;
+    int finalRow_ = 1;
+};
+
+}  // namespace keldran::windows

@@ -1,0 +1,118 @@
+// The listing's directory facts through the Windows API. A pattern may start
+// with a drive (A:\DATA\*.DM, or A:*.DM for the drive's current directory);
+// a drive with no medium is ENODEV, as a drive is on POSIX hosts.
+#include "platform/HostDirectory.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "codepage/Cp932.h"
+#include "platform/HostPaths.h"
+#include "platform/NameMatch.h"
+#include "platform/windows/WideText.h"
+#include "platform/windows/WinCalls.h"
+
+namespace keldran {
+
+namespace {
+
+using windows::lastErrno;
+using windows::utf8Of;
+using windows::widePath;
+
+struct HostEntry {
+    std::string name;
+    bool isDirectory;
+};
+
+// The directory part of a listing pattern, through its last separator, or
+// through the ":" of a drive with no separator after it.
+size_t directoryLength(std::string_view pattern) {
+    const size_t cut = lastSeparator(pattern);
+    if (cut != std::string_view::npos) return cut + 1;
+    if (namesDrive(pattern)) return pattern.find(':') + 1;
+    return 0;
+}
+
+std::string withSeparator(std::string directory) {
+    if (!directory.empty() && directory.back() != '/' && directory.back() != ':') directory += '/';
+    return directory;
+}
+
+int readMatching(const std::string& directory, std::string_view mask,
+                 std::vector<HostEntry>& found) {
+    WIN32_FIND_DATAW entry{};
+    HANDLE handle = FindFirstFileExW(widePath(withSeparator(directory) + "*").c_str(),
+                                     FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // An empty root has no "." either: no entries, no failure.
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : lastErrno();
+    }
+    int err = 0;
+    do {
+        const std::string name = utf8Of(entry.cFileName);
+        if (name.empty() || name[0] == '.') continue;
+        if (!matchesMask(mask, name)) continue;
+        found.push_back({name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(handle, &entry));
+    if (GetLastError() != ERROR_NO_MORE_FILES) err = lastErrno();
+    FindClose(handle);
+    return err;
+}
+
+}  // namespace
+
+int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    const size_t cut = directoryLength(pattern);
+    std::optional<std::string> directory = hostPathFor(pattern.substr(0, cut));
+    if (!directory) return ENODEV;
+    std::vector<HostEntry> found;
+    if (int err = readMatching(*directory, cp932ToUtf8(pattern.substr(cut), "?"), found))
+        return err;
+    std::sort(found.begin(), found.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    for (const HostEntry& e : found) {
+        auto [base, extension] = nameAndExtension(e.name);
+        entries.push_back({utf8ToCp932(base), utf8ToCp932(extension), e.isDirectory});
+    }
+    return 0;
+}
+
+int currentDirectory(std::string& text) {
+    const DWORD length = GetCurrentDirectoryW(0, nullptr);
+    if (length == 0) return lastErrno();
+    std::wstring buffer(length, L'\0');
+    const DWORD got = GetCurrentDirectoryW(length, buffer.data());
+    if (got == 0 || got >= length) return lastErrno();
+    buffer.resize(got);
+    text = utf8ToCp932(utf8Of(buffer));
+    return 0;
+}
+
+int freeSpace(std::string_view directory, uint64_t& bytes) {
+    std::optional<std::string> host = hostPathFor(directory);
+    if (!host) return ENODEV;
+    ULARGE_INTEGER available{};
+    const std::wstring path = host->empty() ? std::wstring() : widePath(withSeparator(*host));
+    if (!windows::winCalls().getDiskFreeSpaceEx(path.empty() ? nullptr : path.c_str(), &available,
+                                                nullptr, nullptr))
+        return lastErrno();
+    bytes = available.QuadPart;
+    return 0;
+}
+
+std::optional<std::string> environmentValue(std::string_view name) {
+    const std::wstring wideName = windows::wideOf(name);
+    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (length == 0) return std::nullopt;
+    std::wstring value(length, L'\0');
+    const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
+    if (got >= length) return std::nullopt;
+    value.resize(got);
+    return utf8ToCp932(utf8Of(value));
+}
+
+}  // namespace keldran

@@ -1,0 +1,242 @@
+// The Windows build against this one: keldran.exe of the mingw cross build,
+// run under wine, writes the same .TMA bytes and the same --info text for the
+// example and the fixtures' data sets, in both layouts. Skipped when there is
+// no cross-built program (make windows) or no wine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/BatchFixture.h"
+#include "support/TestSupport.h"
+
+namespace keldran {
+namespace {
+
+using batchtest::quoted;
+using batchtest::simpleHeader;
+using batchtest::spreadCounts;
+using batchtest::writeDataSet;
+using test::readFile;
+using test::runCommand;
+using test::TempDir;
+
+namespace fs = std::filesystem;
+
+// Every kind of data set the Linux tests convert: the example, both ends of
+// every template, the 16-bit counter's last sample, channel files shorter
+// than the header says, no mode, one sample.
+const std::vector<std::string> kDataSets = {"SAMPLE", "LIMITS", "FULL", "SHORT", "NOMODE", "ONE"};
+
+void writeDataSets(const fs::path& dir) {
+    for (const char* ext : {".DM", ".0", ".1"})
+        fs::copy_file(fs::path(KELDRAN_SOURCE_DIR) / "examples" / (std::string("SAMPLE") + ext),
+                      dir / (std::string("SAMPLE") + ext));
+    writeDataSet(dir, "LIMITS", simpleHeader(2, 32767, 400), spreadCounts(400, 1),
+                 spreadCounts(400, 2));
+    writeDataSet(dir, "FULL", simpleHeader(1, 1, 32767), spreadCounts(32767, 3),
+                 spreadCounts(32767, 4));
+    writeDataSet(dir, "SHORT", simpleHeader(2, 7, 50), spreadCounts(20, 5), spreadCounts(20, 6));
+    test::writeFile(dir / "SHORT.1", readFile(dir / "SHORT.1") + "\x05");
+    writeDataSet(dir, "NOMODE", simpleHeader(0, 5, 3), {100, -1, 32767}, {1000, 0, -32768});
+    writeDataSet(dir, "ONE", simpleHeader(1, 10, 1), {3413}, {1234});
+}
+
+bool haveWindowsBuild() {
+    return fs::exists(KELDRAN_WINDOWS_BINARY) && runCommand("command -v wine >/dev/null") == 0;
+}
+
+std::string names() {
+    std::string list;
+    for (const std::string& name : kDataSets) list += " " + name + ".DM";
+    return list;
+}
+
+// Runs `program` with `arguments` in `dir`; its standard output goes to `out`.
+int run(const std::string& program, const std::string& arguments, const fs::path& dir,
+        const fs::path& out) {
+    return runCommand("cd " + quoted(dir.string()) + " && " + program + " " + arguments + " >" +
+                      quoted(out.string()) + " 2>/dev/null </dev/null");
+}
+
+std::string wine() {
+    return "WINEDEBUG=-all WINEPREFIX=" + quoted(KELDRAN_WINEPREFIX) + " wine " +
+           quoted(KELDRAN_WINDOWS_BINARY);
+}
+
+TEST(WindowsBuild, convertsEveryDataSetToTheLinuxBuildsBytesInBothLayouts) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    writeDataSets(dir.path());
+    for (int layout : {1, 2}) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        const std::string linuxDir = "linux" + std::to_string(layout);
+        const std::string windowsDir = "windows" + std::to_string(layout);
+        fs::create_directory(dir / linuxDir);
+        fs::create_directory(dir / windowsDir);
+        const std::string options = "-q -l " + std::to_string(layout) + " -o ";
+        ASSERT_EQ(run(quoted(KELDRAN_BINARY), options + linuxDir + names(), dir.path(), dir / "l"),
+                  0);
+        ASSERT_EQ(run(wine(), options + windowsDir + names(), dir.path(), dir / "w"), 0);
+        for (const std::string& name : kDataSets) {
+            const std::string expected = readFile(dir / linuxDir / (name + ".TMA"));
+            const std::string written = readFile(dir / windowsDir / (name + ".TMA"));
+            EXPECT_FALSE(expected.empty()) << name;
+            EXPECT_EQ(written.size(), expected.size()) << name;
+            EXPECT_TRUE(written == expected) << name << ".TMA differs";
+        }
+        EXPECT_EQ(batchtest::entriesOf(dir / windowsDir).size(),
+                  kDataSets.size());  // no temporaries
+    }
+}
+
+TEST(WindowsBuild, infoAndStandardOutputGiveTheSameBytes) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    writeDataSets(dir.path());
+    run(quoted(KELDRAN_BINARY), "--info" + names(), dir.path(), dir / "linux.txt");
+    run(wine(), "--info" + names(), dir.path(), dir / "windows.txt");
+    EXPECT_EQ(readFile(dir / "windows.txt"), readFile(dir / "linux.txt"));
+    run(quoted(KELDRAN_BINARY), "-l 2 -o - SAMPLE", dir.path(), dir / "linux.tma");
+    // The Windows program takes "\" and the drive of wine's root (Z:) in its names.
+    const std::string windowsName = "Z:" + dir.path().string() + "/sample.dm";
+    std::string backslashed = windowsName;
+    for (char& ch : backslashed)
+        if (ch == '/') ch = '\\';
+    run(wine(), "-l 2 -o - " + batchtest::quoted(backslashed), dir.path(), dir / "windows.tma");
+    const std::string expected = readFile(dir / "linux.tma");
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(readFile(dir / "windows.tma") == expected) << "standard output differs";
+}
+
+// The rows of a piped dialogue's text but the free-space row ("... バイト..."),
+// which changes between two runs.
+std::vector<std::string> rowsWithoutFreeSpace(const std::string& text) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(start, end - start);
+        if (row.find("\xE3\x83\x90\xE3\x82\xA4\xE3\x83\x88") == std::string::npos)
+            rows.push_back(std::move(row));
+        start = end + 1;
+    }
+    return rows;
+}
+
+// A directory as the Windows program names it (wine's drive Z: is "/"), and
+// as its screen shows that name (0x5C is the yen sign).
+std::string windowsName(const fs::path& directory) {
+    std::string name = "Z:" + directory.string();
+    for (char& ch : name)
+        if (ch == '/') ch = '\\';
+    return name;
+}
+
+std::string onScreen(const std::string& name) {
+    std::string shown;
+    for (char ch : name) shown += ch == '\\' ? std::string("\xC2\xA5") : std::string(1, ch);
+    return shown;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Keys from a pipe go through the same key decoder; the screen becomes the
+// plain text stream. The Windows program names its directories with the drive.
+TEST(WindowsBuild, aPipedDialogueWritesTheLinuxBuildsTextAndFile) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directory(dir / side);
+        writeDataSets(dir / side);
+    }
+    // In a subshell: run() gives the command /dev/null as its input.
+    const auto piped = [](const std::string& path, const std::string& program) {
+        return "(printf ' %s\\rYSAMPLE\\rY2\\r ' " + batchtest::quoted(path) + " | env -u VEL " +
+               program + ")";
+    };
+    const std::string windowsData = windowsName(dir / "windows") + "\\";
+    run(piped((dir / "linux").string() + "/", quoted(KELDRAN_BINARY)), "", dir.path(),
+        dir / "linux.txt");
+    run(piped(windowsData, wine()), "", dir.path(), dir / "windows.txt");
+
+    std::string linuxText = readFile(dir / "linux.txt");
+    replaceAll(linuxText, (dir / "linux").string() + "/", onScreen(windowsData));
+    replaceAll(linuxText, "Current Path is " + dir.path().string(),
+               "Current Path is " + onScreen(windowsName(dir.path())));
+    const std::vector<std::string> expected = rowsWithoutFreeSpace(linuxText);
+    const std::vector<std::string> shown = rowsWithoutFreeSpace(readFile(dir / "windows.txt"));
+    EXPECT_GT(expected.size(), 3000u);
+    EXPECT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
+        if (shown[i] != expected[i]) {
+            ADD_FAILURE() << "row " << i + 1 << ": shown [" << shown[i] << "], expected ["
+                          << expected[i] << "]";
+            break;
+        }
+    EXPECT_TRUE(readFile(dir / "windows" / "SAMPLE.TMA") == readFile(dir / "linux" / "SAMPLE.TMA"));
+}
+
+// The other commands in the same directory layout on both sides, so that
+// even the names they print agree.
+TEST(WindowsBuild, theOtherCommandsGiveTheSameBytes) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directory(dir / side);
+        writeDataSets(dir / side);
+        fs::create_directory(dir / side / "out");
+    }
+    const std::vector<std::string> commands = {"export -q -o out SAMPLE LIMITS SHORT",
+                                               "analyze SAMPLE LIMITS", "analyze --json SAMPLE",
+                                               "info --json" + names(), "plot SAMPLE LIMITS"};
+    for (size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        const std::string out = "stdout" + std::to_string(i);
+        const int linuxStatus =
+            run(quoted(KELDRAN_BINARY), commands[i], dir / "linux", dir / "linux" / out);
+        const int windowsStatus = run(wine(), commands[i], dir / "windows", dir / "windows" / out);
+        EXPECT_EQ(windowsStatus, linuxStatus);
+        EXPECT_TRUE(readFile(dir / "windows" / out) == readFile(dir / "linux" / out))
+            << "standard output differs";
+    }
+    const std::vector<std::string> exported = batchtest::entriesOf(dir / "linux" / "out");
+    EXPECT_EQ(exported.size(), 6u);  // NAME.csv and NAME.json of each
+    EXPECT_EQ(batchtest::entriesOf(dir / "windows" / "out"), exported);
+    for (const std::string& name : exported)
+        EXPECT_TRUE(readFile(dir / "windows" / "out" / name) ==
+                    readFile(dir / "linux" / "out" / name))
+            << name << " differs";
+}
+
+// What the Windows build was made without is refused as a usage error that names it.
+TEST(WindowsBuild, picturesAndWorkbooksAreRefusedWithTheReason) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    writeDataSets(dir.path());
+    const std::string errors = (dir / "errors").string();
+    EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " export -f xlsx SAMPLE 2>" +
+                         quoted(errors) + " >/dev/null"),
+              2);
+    EXPECT_NE(readFile(errors).find("-f xlsx needs libxlsxwriter"), std::string::npos)
+        << readFile(errors);
+    EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " plot -o x.png SAMPLE 2>" +
+                         quoted(errors) + " >/dev/null"),
+              2);
+    EXPECT_NE(readFile(errors).find("a picture (-o) needs cairo and Pango"), std::string::npos)
+        << readFile(errors);
+    EXPECT_FALSE(fs::exists(dir / "SAMPLE.xlsx"));
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    std::string help;
+    runCommand(wine() + " --help", &help);
+    EXPECT_NE(help.find("plot -o: SVG, PNG and PDF pictures"), std::string::npos) << help;
+    EXPECT_NE(help.find("export -f xlsx: XLSX workbooks"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace keldran
