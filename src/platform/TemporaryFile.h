@@ -25,6 +25,10 @@ void discardTemporary(const std::string& temporaryPath);
 // For signal handlers (async-signal-safe): remove the remembered temporaries,
 // or rename them onto their final names. Either forgets them; nothing when none.
 void removeRememberedTemporary();
+// For a handler that ends the process: true when a temporary is being
+// created on another thread; the handler returns, and the signal comes again
+// once the new file is remembered.
+bool holdBackWhileCreating(int signalNumber);
 void placeRememberedTemporary();
 
 }  // namespace keldran

@@ -19,6 +19,7 @@ namespace keldran {
 namespace {
 
 void removeTemporaryAndDie(int signalNumber) {
+    if (holdBackWhileCreating(signalNumber)) return;
     removeRememberedTemporary();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);

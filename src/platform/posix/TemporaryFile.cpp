@@ -104,7 +104,49 @@ int openExclusively(const std::string& path) {
     return f;
 }
 
+// Signals are held only on the creating thread; a handler running on another
+// one while a create is in flight holds its signal back, and the creator
+// sends it again once the new file is remembered. Once a handler has begun
+// to end the process no new temporary is created, so none can appear after
+// its sweep. (Both sides write their flag before they read the other's.)
+std::atomic<int> createsInFlight{0};
+std::atomic<int> endingSignal{0};
+
+class CreateInFlight {
+  public:
+    CreateInFlight() {
+        createsInFlight.fetch_add(1);
+        refused_ = endingSignal.load() != 0;
+    }
+    ~CreateInFlight() {
+        if (createsInFlight.fetch_sub(1) != 1) return;
+        const int signalNumber = endingSignal.load();
+        if (signalNumber != 0)
+            ::kill(::getpid(), signalNumber);  // taken by a thread that does not hold it
+    }
+    bool refused() const { return refused_; }
+
+  private:
+    bool refused_;
+};
+
 }  // namespace
+
+bool holdBackWhileCreating(int signalNumber) {
+    switch (signalNumber) {
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGILL:
+        case SIGTRAP:
+        case SIGSYS:
+            return false;  // a fault of the running code: it cannot wait
+        default:
+            break;
+    }
+    endingSignal.store(signalNumber);
+    return createsInFlight.load() > 0;
+}
 
 int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd) {
     fd = -1;
@@ -115,6 +157,8 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
         // process must never reach a handler), with the signals held from
         // the create on, so none can leave it behind either.
         AllSignalsBlocked blocked;
+        CreateInFlight inFlight;
+        if (inFlight.refused()) return ECANCELED;  // the process is ending
         const int f = openExclusively(temporaryPath);
         if (f >= 0) {
             remember(temporaryPath, finalPath);

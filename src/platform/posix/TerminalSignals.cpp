@@ -79,7 +79,18 @@ void onFlagSignal(int sig) {
     }
 }
 
+constexpr int kFatalFlags = SA_RESTART | SA_NODEFER | SA_RESETHAND;
+
 void onFatalSignal(int sig) {
+    if (holdBackWhileCreating(sig)) {
+        // This delivery reset the handler: set it again for the signal's return.
+        struct sigaction again {};
+        again.sa_handler = onFatalSignal;
+        sigemptyset(&again.sa_mask);
+        again.sa_flags = kFatalFlags;
+        sigaction(sig, &again, nullptr);
+        return;
+    }
     removeRememberedTemporary();
     emergencyRestore();
     signal(sig, SIG_DFL);
@@ -108,7 +119,7 @@ void installSignalHandlers(const SignalSinks& sinks) {
     for (int sig : endingSignals()) {
         if (sig == SIGPIPE || sig == SIGXFSZ || isFlagSignal(sig) || ignoredByTheCaller(sig))
             continue;
-        install(sig, onFatalSignal, SA_RESTART | SA_NODEFER | SA_RESETHAND);
+        install(sig, onFatalSignal, kFatalFlags);
     }
 }
 

@@ -104,6 +104,10 @@ void discardTemporary(const std::string& temporaryPath) {
 }
 
 // The control handler's thread may take the lock: it is no signal handler.
+bool holdBackWhileCreating(int) {
+    return false;  // the console's handlers run on a thread of their own and wait
+}
+
 void removeRememberedTemporary() {
     std::lock_guard<std::mutex> guard(rememberedLock);
     for (const RememberedTemporary& r : remembered) DeleteFileW(r.temporary.c_str());
