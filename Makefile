@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps test-deps build run test unit-test asan-test bench fuzz fuzz-smoke clean \
-	win-pure-test windows windows-test
+	windows windows-test
 
 all: build
 
@@ -31,21 +31,22 @@ asan-test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# With the cross tools and wine, the tests also build keldran.exe first (the
+# Linux tests compare its output with the Linux build's) and run the tests
+# built with mingw under wine.
+WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && \
+	command -v wine >/dev/null && echo yes)
+WINDOWS_BEFORE := $(if $(WINDOWS_TOOLS),windows)
+WINDOWS_AFTER := $(if $(WINDOWS_TOOLS),windows-test)
+
 test: test-deps
-	$(MAKE) unit-test asan-test fuzz-smoke
+	@[ -n "$(WINDOWS_TOOLS)" ] || echo "no mingw-w64 or wine: the Windows build and its tests are skipped"
+	$(MAKE) $(WINDOWS_BEFORE) unit-test asan-test fuzz-smoke $(WINDOWS_AFTER)
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/*_bench; do $$b; done
-
-# The host-free folders' tests built with mingw-w64 and run under wine.
-WIN_PURE_BUILD ?= build-win-pure
-win-pure-test:
-	cmake -S . -B $(WIN_PURE_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DKELDRAN_PURE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(WIN_PURE_BUILD) -j $(JOBS)
-	ctest --test-dir $(WIN_PURE_BUILD) --output-on-failure
 
 include mk/install.mk
 
