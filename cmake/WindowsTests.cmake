@@ -19,8 +19,8 @@ file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
 foreach(test
     platform/KeyDecoderTest platform/PlainStreamTest platform/ScreenGlyphsTest
     platform/AnsiRendererTest platform/VtScreen
-    location/LineEditorTest location/LineEntryItemsTest location/PathPartsTest
-    convert/SampleLinesTest convert/SampleScalingTest
+    dialogue/LineEditorTest dialogue/LineEntryItemsTest dialogue/PathPartsTest
+    dataset/SampleLinesTest dataset/SampleScalingTest
     plot/AxisTicksTest plot/ColumnDecimationTest plot/PlotExtentTest plot/PlotTextTest
     support/ScriptedPort)
   list(APPEND WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/${test}.cpp)

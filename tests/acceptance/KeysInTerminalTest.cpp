@@ -68,7 +68,7 @@ class AcceptanceKeys : public ProgramInTerminal {
     std::string expected;
 };
 
-TEST_F(AcceptanceKeys, ctrlCDuringTheConversionBreaksWhereTheEchoStoppedAndClosesTheOutput) {
+TEST_F(AcceptanceKeys, CtrlCDuringTheConversionBreaksWhereTheEchoStoppedAndClosesTheOutput) {
     SlowReader output(data / "LONG.TMA");
     startWithVel(data);
     goToTheMenu("LONG");
@@ -103,7 +103,7 @@ TEST_F(AcceptanceKeys, ctrlCDuringTheConversionBreaksWhereTheEchoStoppedAndClose
     expectEndedWithTerminalBack(130);
 }
 
-TEST_F(AcceptanceKeys, ctrlSPausesTheConversionAndCtrlSResumesItWithNoSampleLost) {
+TEST_F(AcceptanceKeys, CtrlSPausesTheConversionAndCtrlSResumesItWithNoSampleLost) {
     SlowReader output(data / "LONG.TMA");
     startWithVel(data);
     goToTheMenu("LONG");
@@ -150,7 +150,7 @@ TEST_F(AcceptanceKeys, ctrlSPausesTheConversionAndCtrlSResumesItWithNoSampleLost
 
 class AcceptanceBreak : public ProgramInTerminal {};
 
-TEST_F(AcceptanceBreak, ctrlCAtTheFileNameBreaksAfterTheTypedTextAndDropsKeysTypedWithIt) {
+TEST_F(AcceptanceBreak, CtrlCAtTheFileNameBreaksAfterTheTypedTextAndDropsKeysTypedWithIt) {
     copyExample(data, "SAMPLE");
     startWithVel(data);
     type(" ");
@@ -192,7 +192,7 @@ void PrintTo(const TermMoment& moment, std::ostream* out) {
 class AcceptanceTerminate : public ProgramInTerminal,
                             public ::testing::WithParamInterface<TermMoment> {};
 
-TEST_P(AcceptanceTerminate, endsAtOnceWithTheTerminalBack) {
+TEST_P(AcceptanceTerminate, EndsAtOnceWithTheTerminalBack) {
     const TermMoment moment = GetParam();
     copyExample(data, "SAMPLE");
     startWithVel(data);

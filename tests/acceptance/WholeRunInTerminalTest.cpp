@@ -37,7 +37,7 @@ int columnsOf(const std::string& utf8) {
 
 class AcceptanceLayouts : public ProgramInTerminal, public ::testing::WithParamInterface<int> {};
 
-TEST_P(AcceptanceLayouts, convertTheExampleFromVelScreenByScreen) {
+TEST_P(AcceptanceLayouts, ConvertTheExampleFromVelScreenByScreen) {
     const int layout = GetParam();
     copyExample(data, "SAMPLE");
     const std::string layoutOne = expectedOutput(data, "SAMPLE", 1);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(AcceptanceLayouts, AcceptanceLayouts, ::testing::Values
 
 class AcceptanceDialogue : public ProgramInTerminal {};
 
-TEST_F(AcceptanceDialogue, answeringNoChoosesAgainAndOnlyTheSecondChoiceIsConverted) {
+TEST_F(AcceptanceDialogue, AnsweringNoChoosesAgainAndOnlyTheSecondChoiceIsConverted) {
     copyExample(data, "SAMPLE");
     copyExample(data, "OTHER", 1500);
     const std::string expected = expectedOutput(data, "OTHER", 1);
@@ -103,7 +103,7 @@ TEST_F(AcceptanceDialogue, answeringNoChoosesAgainAndOnlyTheSecondChoiceIsConver
     leaveTheFinalScreen();
 }
 
-TEST_F(AcceptanceDialogue, aDirectoryWithoutDataSetsEndsNotFoundWithoutClaimingAConversion) {
+TEST_F(AcceptanceDialogue, ADirectoryWithoutDataSetsEndsNotFoundWithoutClaimingAConversion) {
     startWithVel(data);  // nothing in it
     type(" ");
     const Lines shownBefore =
@@ -138,7 +138,7 @@ class AcceptanceNewUser : public ProgramInTerminal,
     }
 };
 
-TEST_P(AcceptanceNewUser, typesTheDirectoryAndTheNameInLowerCase) {
+TEST_P(AcceptanceNewUser, TypesTheDirectoryAndTheNameInLowerCase) {
     const TypedDirectory p = GetParam();
     copyExample(data, "SAMPLE");
     const std::string layoutOne = expectedOutput(data, "SAMPLE", 1);

@@ -48,7 +48,7 @@ class WindowsDialogue : public ProgramInTerminal {
     }
 };
 
-TEST_F(WindowsDialogue, convertsTheExampleScreenByScreen) {
+TEST_F(WindowsDialogue, ConvertsTheExampleScreenByScreen) {
     copyExample(data, "SAMPLE");
     const std::string layoutOne = expectedOutput(data, "SAMPLE", 1);
     const std::string vel = windowsPath(data);
@@ -82,7 +82,7 @@ TEST_F(WindowsDialogue, convertsTheExampleScreenByScreen) {
 // Too small a console shows the one line in place of the screen. (Wine's
 // console takes the terminal's size once, at its start, so a resize later
 // is not seen under wine; the size is watched for the consoles that have it.)
-TEST_F(WindowsDialogue, aConsoleTooSmallShowsTheOneLine) {
+TEST_F(WindowsDialogue, AConsoleTooSmallShowsTheOneLine) {
     const std::string command =
         "cd " + test::shellQuote(data.string()) +
         " && env WINEDEBUG=-all WINEPREFIX=" + test::shellQuote(KELDRAN_WINEPREFIX) + " wine " +
@@ -93,7 +93,7 @@ TEST_F(WindowsDialogue, aConsoleTooSmallShowsTheOneLine) {
 }
 
 // Ctrl+C reaches the program through the console's control handler.
-TEST_F(WindowsDialogue, ctrlCAtTheListingBreaksAndAKeyEndsTheProgram) {
+TEST_F(WindowsDialogue, CtrlCAtTheListingBreaksAndAKeyEndsTheProgram) {
     copyExample(data, "SAMPLE");
     startUnderWine(windowsPath(data));
     type(" ");

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {

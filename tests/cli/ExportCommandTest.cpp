@@ -5,7 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {

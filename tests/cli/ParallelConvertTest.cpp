@@ -1,7 +1,7 @@
 // Several workers give the very bytes and messages of one.
 #include <gtest/gtest.h>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {

@@ -2,7 +2,7 @@
 // fit the window, and no picture at all when a data set cannot be read.
 #include <gtest/gtest.h>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {

@@ -2,7 +2,7 @@
 // zeros past a short channel file, the same failures.
 #include <gtest/gtest.h>
 
-#include "convert/ConvertFixture.h"
+#include "support/ConvertFixture.h"
 #include "dataset/SampleSet.h"
 #include "ground/Failure.h"
 

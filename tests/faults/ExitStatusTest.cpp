@@ -40,7 +40,7 @@ const PipedEnding kEndings[] = {
 
 class ExitStatus : public ::testing::TestWithParam<PipedEnding> {};
 
-TEST_P(ExitStatus, ofAPipedRunTellsItsEnding) {
+TEST_P(ExitStatus, OfAPipedRunTellsItsEnding) {
     const PipedEnding& e = GetParam();
     test::TempDir dir;
     test::writeFaultDataSet(dir.path(), "S", 3);
@@ -58,7 +58,7 @@ TEST_P(ExitStatus, ofAPipedRunTellsItsEnding) {
 INSTANTIATE_TEST_SUITE_P(Endings, ExitStatus, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExitStatus, aFileSizeLimitEndsInTheFullDiskReport) {
+TEST(ExitStatus, AFileSizeLimitEndsInTheFullDiskReport) {
     // ulimit -f 1 stops the file at 512 bytes, inside the second sample line.
     test::TempDir dir;
     test::writeFaultDataSet(dir.path(), "S", 100);

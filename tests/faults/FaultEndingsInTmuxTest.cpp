@@ -95,7 +95,7 @@ class FaultEndingInTmux : public ::testing::TestWithParam<TmuxFault> {
     std::optional<test::TmuxSession> session;
 };
 
-TEST_P(FaultEndingInTmux, endsWithItsMessageAndPutsTheTerminalBack) {
+TEST_P(FaultEndingInTmux, EndsWithItsMessageAndPutsTheTerminalBack) {
     const TmuxFault& f = GetParam();
     f.prepare(dataDir);
     if (HasFatalFailure()) return;

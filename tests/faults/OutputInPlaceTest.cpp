@@ -78,7 +78,7 @@ const ExistingOutput kExisting[] = {
 
 class ExistingOutputOfTheDialogue : public ::testing::TestWithParam<ExistingOutput> {};
 
-TEST_P(ExistingOutputOfTheDialogue, isReplacedAndWhatItLeadsToStaysAsItWas) {
+TEST_P(ExistingOutputOfTheDialogue, IsReplacedAndWhatItLeadsToStaysAsItWas) {
     static const std::string complete = completeText();
     TempDir dir;
     test::writeFaultDataSet(dir.path(), "S", kPoints);
@@ -118,7 +118,7 @@ const CutShort kCutShort[] = {
 
 class CutShortConversion : public ::testing::TestWithParam<CutShort> {};
 
-TEST_P(CutShortConversion, putsWhatWasWrittenInPlaceOfTheOldFile) {
+TEST_P(CutShortConversion, PutsWhatWasWrittenInPlaceOfTheOldFile) {
     static const std::string complete = completeText();
     TempDir dir;
     test::writeFaultDataSet(dir.path(), "S", kPoints);
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, CutShortConversion, ::testing::ValuesIn(kCutSh
 
 // A fatal signal (here SIGQUIT) in the middle of the conversion removes the
 // temporary: the old file stays as it was and nothing else is left.
-TEST(OutputInPlace, aFatalSignalRemovesTheTemporaryAndKeepsTheOldFile) {
+TEST(OutputInPlace, AFatalSignalRemovesTheTemporaryAndKeepsTheOldFile) {
     TempDir dir;
     test::writeFaultDataSet(dir.path(), "S", 32767);
     test::writeFile(dir / "S.TMA", "the file of an earlier run\r\n");

@@ -107,7 +107,7 @@ class SignalDuringRun : public ::testing::TestWithParam<SignalCase> {
     int reader = -1;
 };
 
-TEST_P(SignalDuringRun, endsAtOnceAndPutsTheTerminalBack) {
+TEST_P(SignalDuringRun, EndsAtOnceAndPutsTheTerminalBack) {
     const SignalCase c = GetParam();
     start();
     if (c.moment == Moment::paused) session->sendKeys("C-s");

@@ -50,7 +50,7 @@ void expectFailureReport(const FaultRun& run, int number) {
 
 class DirectoryRemoved : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(DirectoryRemoved, endsThePathNotFound) {
+TEST_P(DirectoryRemoved, EndsThePathNotFound) {
     TempDir parent;
     const std::filesystem::path dir = parent / "DATA";
     std::filesystem::create_directory(dir);
@@ -89,7 +89,7 @@ int openRefusingOutput(const char* path, int flags, mode_t mode) {
 
 class OutputRefused : public ::testing::TestWithParam<int> {};
 
-TEST_P(OutputRefused, isReportedAsWriteProtected) {
+TEST_P(OutputRefused, IsReportedAsWriteProtected) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     test::VelSetting vel(dir.str() + "/");
@@ -104,7 +104,7 @@ TEST_P(OutputRefused, isReportedAsWriteProtected) {
 INSTANTIATE_TEST_SUITE_P(Errors, OutputRefused, ::testing::Values(EROFS, EACCES, EPERM),
                          [](const auto& info) { return std::to_string(info.param); });
 
-TEST(OutputRefused, aReadOnlyDirectoryOnTheRealDisk) {
+TEST(OutputRefused, AReadOnlyDirectoryOnTheRealDisk) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
@@ -117,7 +117,7 @@ TEST(OutputRefused, aReadOnlyDirectoryOnTheRealDisk) {
 
 // ---- The disk fills during the conversion ----
 
-TEST(DiskFull, anOutputOnAFullDeviceIsReportedOnce) {
+TEST(DiskFull, AnOutputOnAFullDeviceIsReportedOnce) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
@@ -153,7 +153,7 @@ void convertWithoutFaults(int points, std::string& complete) {
 
 // The disk fills in the middle of a buffer: the bytes that fitted stay, in
 // order, and the failure is reported once, with no retry on the way out.
-TEST(DiskFull, keepsWhatWasWrittenBeforeTheDiskFilled) {
+TEST(DiskFull, KeepsWhatWasWrittenBeforeTheDiskFilled) {
     constexpr int kPoints = 6000;  // more than one buffer of output
     std::string complete;
     ASSERT_NO_FATAL_FAILURE(convertWithoutFaults(kPoints, complete));
@@ -200,7 +200,7 @@ ssize_t preadFailingOnChannel1(int fd, void* buffer, size_t count, off_t offset)
     return realSysCalls().pread(fd, buffer, count, offset);
 }
 
-TEST(ChannelFile, thatIsADirectoryEndsInAReport) {
+TEST(ChannelFile, ThatIsADirectoryEndsInAReport) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     std::filesystem::remove(dir / "S.0");
@@ -210,7 +210,7 @@ TEST(ChannelFile, thatIsADirectoryEndsInAReport) {
     EXPECT_FALSE(std::filesystem::exists(dir / "S.TMA")) << "the channels open first";
 }
 
-TEST(ChannelFile, thatRefusesReadingEndsInAReport) {
+TEST(ChannelFile, ThatRefusesReadingEndsInAReport) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     test::VelSetting vel(dir.str() + "/");
@@ -222,7 +222,7 @@ TEST(ChannelFile, thatRefusesReadingEndsInAReport) {
     expectFailureReport(run, 70);
 }
 
-TEST(ChannelFile, thatIsUnreadableOnTheRealDisk) {
+TEST(ChannelFile, ThatIsUnreadableOnTheRealDisk) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads files of mode 000";
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
@@ -233,7 +233,7 @@ TEST(ChannelFile, thatIsUnreadableOnTheRealDisk) {
     EXPECT_EQ(run.transcript.find(kCompleted), std::string::npos);
 }
 
-TEST(ChannelFile, aDeviceErrorWhileReadingIsADiskFault) {
+TEST(ChannelFile, ADeviceErrorWhileReadingIsADiskFault) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     test::VelSetting vel(dir.str() + "/");
@@ -257,7 +257,7 @@ FaultRun runWithin(std::chrono::seconds limit, const std::vector<std::string>& k
     return done.get();
 }
 
-TEST(HeaderFile, thatIsAFifoDoesNotHang) {
+TEST(HeaderFile, ThatIsAFifoDoesNotHang) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     std::filesystem::remove(dir / "S.DM");
@@ -277,7 +277,7 @@ TEST(HeaderFile, thatIsAFifoDoesNotHang) {
     EXPECT_EQ(run.openedFds, 0);
 }
 
-TEST(HeaderFile, thatIsADirectoryIsNotFound) {
+TEST(HeaderFile, ThatIsADirectoryIsNotFound) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     std::filesystem::remove(dir / "S.DM");
@@ -291,7 +291,7 @@ TEST(HeaderFile, thatIsADirectoryIsNotFound) {
 
 // An output name taken by a FIFO with no reader: the conversion must end
 // with a report, not wait for a reader that never comes.
-TEST(OutputFile, thatIsAFifoDoesNotHang) {
+TEST(OutputFile, ThatIsAFifoDoesNotHang) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     ASSERT_EQ(mkfifo((dir / "S.TMA").c_str(), 0644), 0);
@@ -323,7 +323,7 @@ class TerminatedRun : public ::testing::TestWithParam<Termination> {};
 
 // Ends with 128 + the signal, every file closed, and what the conversion had
 // made so far written out: whole lines, the start of the complete file.
-TEST_P(TerminatedRun, closesTheFilesWithWhatWasConverted) {
+TEST_P(TerminatedRun, ClosesTheFilesWithWhatWasConverted) {
     constexpr int kPoints = 3000;
     std::string complete;
     ASSERT_NO_FATAL_FAILURE(convertWithoutFaults(kPoints, complete));

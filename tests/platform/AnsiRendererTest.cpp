@@ -45,7 +45,7 @@ struct Rendered {
     VtScreen vt;
 };
 
-TEST(ColourSequence, tableOfColoursReverseAndBlink) {
+TEST(ColourSequence, TableOfColoursReverseAndBlink) {
     struct Case {
         int colour;
         const char* colourOn;
@@ -64,7 +64,7 @@ TEST(ColourSequence, tableOfColoursReverseAndBlink) {
     }
 }
 
-TEST(AnsiRenderer, firstRenderClearsOnceAndShowsTheBannerExactly) {
+TEST(AnsiRenderer, FirstRenderClearsOnceAndShowsTheBannerExactly) {
     Rendered t;
     clearScreen(t.console);
     showBanner(t.console);
@@ -78,7 +78,7 @@ TEST(AnsiRenderer, firstRenderClearsOnceAndShowsTheBannerExactly) {
     EXPECT_EQ(t.render().find("\x1b[2J"), std::string::npos) << "the window is cleared once";
 }
 
-TEST(AnsiRenderer, noColorKeepsReverseVideoAndBlinking) {
+TEST(AnsiRenderer, NoColorKeepsReverseVideoAndBlinking) {
     Rendered t(RenderOptions{false});
     clearScreen(t.console);
     showBanner(t.console);
@@ -91,7 +91,7 @@ TEST(AnsiRenderer, noColorKeepsReverseVideoAndBlinking) {
     EXPECT_TRUE(t.vt.cell(11, 1).blink && t.vt.cell(11, 1).reverse);
 }
 
-TEST(AnsiRenderer, scrollsAreSentAsScrollsOfTheTextArea) {
+TEST(AnsiRenderer, ScrollsAreSentAsScrollsOfTheTextArea) {
     Rendered t;
     for (int i = 1; i <= 24; ++i) writeLine(t.console, "line " + std::to_string(i));
     t.render();
@@ -115,7 +115,7 @@ TEST(AnsiRenderer, scrollsAreSentAsScrollsOfTheTextArea) {
     expectShowsModel(t.vt, t.model(), t.options);
 }
 
-TEST(AnsiRenderer, aWholeScreenOfScrollsIsOneRepaint) {
+TEST(AnsiRenderer, AWholeScreenOfScrollsIsOneRepaint) {
     Rendered t;
     t.render();
     for (int i = 1; i <= 60; ++i) writeLine(t.console, "line " + std::to_string(i));
@@ -126,7 +126,7 @@ TEST(AnsiRenderer, aWholeScreenOfScrollsIsOneRepaint) {
     expectShowsModel(t.vt, t.model(), t.options);
 }
 
-TEST(AnsiRenderer, fileBytesAreShownAsGlyphsNeverSent) {
+TEST(AnsiRenderer, FileBytesAreShownAsGlyphsNeverSent) {
     Rendered t;
     writeText(t.console,
               "A\x1b[31mB\xFD"
@@ -138,7 +138,7 @@ TEST(AnsiRenderer, fileBytesAreShownAsGlyphsNeverSent) {
     expectShowsModel(t.vt, t.model(), t.options);
 }
 
-TEST(AnsiRenderer, codePageTextYenKatakanaAndDoubleByteCharacters) {
+TEST(AnsiRenderer, CodePageTextYenKatakanaAndDoubleByteCharacters) {
     Rendered t;
     // A path, katakana with the degree mark, a kanji, a Greek mu (shown one
     // column wide on most terminals), a pair without a character, then "|".
@@ -149,7 +149,7 @@ TEST(AnsiRenderer, codePageTextYenKatakanaAndDoubleByteCharacters) {
     expectShowsModel(t.vt, t.model(), t.options);
 }
 
-TEST(AnsiRenderer, overwritingHalfAPairRepaintsTheWholePair) {
+TEST(AnsiRenderer, OverwritingHalfAPairRepaintsTheWholePair) {
     Rendered t;
     writeText(t.console,
               "ab\x8A\xBF"
@@ -164,7 +164,7 @@ TEST(AnsiRenderer, overwritingHalfAPairRepaintsTheWholePair) {
     expectShowsModel(t.vt, t.model(), t.options);
 }
 
-TEST(AnsiRenderer, cursorBellAndPendingState) {
+TEST(AnsiRenderer, CursorBellAndPendingState) {
     Rendered t;
     writeText(t.console, std::string(80, '='));
     ringBell(t.console);
@@ -176,7 +176,7 @@ TEST(AnsiRenderer, cursorBellAndPendingState) {
     EXPECT_EQ(t.vt.bells(), 1) << "a bell rings once";
 }
 
-TEST(AnsiRenderer, finishPutsTheModesBackAndTheCursorBelowTheText) {
+TEST(AnsiRenderer, FinishPutsTheModesBackAndTheCursorBelowTheText) {
     Rendered t;
     locate(t.console, 5, 1);
     writeText(t.console, "*Break*");
@@ -192,7 +192,7 @@ TEST(AnsiRenderer, finishPutsTheModesBackAndTheCursorBelowTheText) {
 
 // Writes of every kind, drawn at random moments: the terminal always ends up
 // showing exactly the model.
-TEST(AnsiRenderer, incrementalRendersAlwaysMatchTheModel) {
+TEST(AnsiRenderer, IncrementalRendersAlwaysMatchTheModel) {
     Rendered t;
     std::mt19937 random(1234);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -225,7 +225,7 @@ TEST(AnsiRenderer, incrementalRendersAlwaysMatchTheModel) {
     }
 }
 
-TEST(ChangedSpans, findsMergesAndWidensSpans) {
+TEST(ChangedSpans, FindsMergesAndWidensSpans) {
     std::array<Cell, 80> shown{}, wanted{};
     EXPECT_TRUE(changedSpans(shown.data(), wanted.data(), 80).empty());
     wanted[3].byte = 'a';

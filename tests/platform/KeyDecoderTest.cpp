@@ -33,7 +33,7 @@ struct Case {
 
 class KeyTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(KeyTable, decodesToTheConsoleKey) {
+TEST_P(KeyTable, DecodesToTheConsoleKey) {
     EXPECT_EQ(decodeAll(GetParam().bytes), GetParam().keys) << GetParam().name;
 }
 
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(KeyDecoder, sequencesAndCharactersSplitAcrossFeeds) {
+TEST(KeyDecoder, SequencesAndCharactersSplitAcrossFeeds) {
     KeyDecoder decoder;
     Keys keys;
     std::string bytes = "\x1b[3~\xE6\xBC\xA2\x1bOA";
@@ -111,7 +111,7 @@ TEST(KeyDecoder, sequencesAndCharactersSplitAcrossFeeds) {
     EXPECT_FALSE(decoder.deadline());
 }
 
-TEST(KeyDecoder, loneEscapeWaitsForItsDeadline) {
+TEST(KeyDecoder, LoneEscapeWaitsForItsDeadline) {
     KeyDecoder decoder;
     Keys keys;
     decoder.feed("\x1b", t0, keys);
@@ -124,7 +124,7 @@ TEST(KeyDecoder, loneEscapeWaitsForItsDeadline) {
     EXPECT_FALSE(decoder.deadline());
 }
 
-TEST(KeyDecoder, byteBeforeTheDeadlineContinuesTheSequence) {
+TEST(KeyDecoder, ByteBeforeTheDeadlineContinuesTheSequence) {
     KeyDecoder decoder;
     Keys keys;
     decoder.feed("\x1b", t0, keys);
@@ -132,7 +132,7 @@ TEST(KeyDecoder, byteBeforeTheDeadlineContinuesTheSequence) {
     EXPECT_EQ(keys, Keys{std::string(keys::kUp)});
 }
 
-TEST(KeyDecoder, byteAfterTheDeadlineIsAKeyOfItsOwn) {
+TEST(KeyDecoder, ByteAfterTheDeadlineIsAKeyOfItsOwn) {
     KeyDecoder decoder;
     Keys keys;
     decoder.feed("\x1b", t0, keys);
@@ -140,7 +140,7 @@ TEST(KeyDecoder, byteAfterTheDeadlineIsAKeyOfItsOwn) {
     EXPECT_EQ(keys, (Keys{ESC, "[", "A"}));
 }
 
-TEST(KeyDecoder, unfinishedSequenceGivesItsBytesBackAsKeys) {
+TEST(KeyDecoder, UnfinishedSequenceGivesItsBytesBackAsKeys) {
     KeyDecoder decoder;
     Keys keys;
     decoder.feed("\x1b[1", t0, keys);
@@ -148,7 +148,7 @@ TEST(KeyDecoder, unfinishedSequenceGivesItsBytesBackAsKeys) {
     EXPECT_EQ(keys, (Keys{ESC, "[", "1"}));
 }
 
-TEST(KeyDecoder, crThenLfInTheNextFeedIsStillOneReturn) {
+TEST(KeyDecoder, CrThenLfInTheNextFeedIsStillOneReturn) {
     KeyDecoder decoder;
     Keys keys;
     decoder.feed("\r", t0, keys);

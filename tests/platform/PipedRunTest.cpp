@@ -6,7 +6,7 @@
 namespace keldran {
 namespace {
 
-TEST(PipedRun, endOfInputEndsTheRunAndTheOutputIsPlainText) {
+TEST(PipedRun, EndOfInputEndsTheRunAndTheOutputIsPlainText) {
     test::TempDir dir;
     std::string command =
         "cd " + dir.str() + " && timeout 20 " + KELDRAN_BINARY + " < /dev/null > out.txt 2>&1";

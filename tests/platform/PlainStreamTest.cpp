@@ -17,7 +17,7 @@ struct Plain {
     PlainStream stream;
 };
 
-TEST(PlainStream, textInOrderWithOneLineEndPerLine) {
+TEST(PlainStream, TextInOrderWithOneLineEndPerLine) {
     Plain p;
     clearScreen(p.console);
     writeLine(p.console, "first");
@@ -30,7 +30,7 @@ TEST(PlainStream, textInOrderWithOneLineEndPerLine) {
               "first\n" + std::string(80, '=') + "\nC:\u00A5DATA \uFF71\uFF9F \u6F22\u241B[2J\n");
 }
 
-TEST(PlainStream, aCursorJumpBreaksOnlyALineThatHasText) {
+TEST(PlainStream, ACursorJumpBreaksOnlyALineThatHasText) {
     Plain p;
     writeText(p.console, "Question ?");
     locate(p.console, 23, 27);
@@ -41,7 +41,7 @@ TEST(PlainStream, aCursorJumpBreaksOnlyALineThatHasText) {
     EXPECT_EQ(p.stream.text(), "Question ?\nPush Any Key !!\n*Break*");
 }
 
-TEST(PlainStream, catchUpGivesTheRowsAlreadyWritten) {
+TEST(PlainStream, CatchUpGivesTheRowsAlreadyWritten) {
     test::ScriptedPort port;
     Console console;
     console.port = &port;

@@ -133,7 +133,7 @@ std::vector<std::string> keysUntilEvent(TerminalPort& port) {
     }
 }
 
-TEST(RealTerminal, pipedInputGivesItsKeysThenTheInterruptAtItsEnd) {
+TEST(RealTerminal, PipedInputGivesItsKeysThenTheInterruptAtItsEnd) {
     Pipe in, out;
     auto port = openTerminal(onFds(in.read, out.write));
     EXPECT_FALSE(port->interactive());
@@ -148,7 +148,7 @@ TEST(RealTerminal, pipedInputGivesItsKeysThenTheInterruptAtItsEnd) {
     EXPECT_EQ(port->events.load(), kInterruptPending);
 }
 
-TEST(RealTerminal, interruptAndPauseKeysSetEventsAndAreNeverQueued) {
+TEST(RealTerminal, InterruptAndPauseKeysSetEventsAndAreNeverQueued) {
     Pipe in, out;
     auto port = openTerminal(onFds(in.read, out.write));
     in.send("x\x13y");
@@ -177,7 +177,7 @@ TEST(RealTerminal, interruptAndPauseKeysSetEventsAndAreNeverQueued) {
     port->discardKeys();
 }
 
-TEST(RealTerminal, endOfInputEndsAPauseThatCannotBeResumed) {
+TEST(RealTerminal, EndOfInputEndsAPauseThatCannotBeResumed) {
     Pipe in, out;
     auto port = openTerminal(onFds(in.read, out.write));
     in.send("\x13");
@@ -187,7 +187,7 @@ TEST(RealTerminal, endOfInputEndsAPauseThatCannotBeResumed) {
     EXPECT_TRUE(port->events.load() & kInterruptPending);
 }
 
-TEST(RealTerminal, aResizeOnPlainOutputLeavesTheWaitsBlocking) {
+TEST(RealTerminal, AResizeOnPlainOutputLeavesTheWaitsBlocking) {
     Pipe in, out;
     auto port = openTerminal(onFds(in.read, out.write, true));
     Console console;
@@ -207,7 +207,7 @@ TEST(RealTerminal, aResizeOnPlainOutputLeavesTheWaitsBlocking) {
     console.screen.setListener(nullptr);
 }
 
-TEST(RealTerminal, sigintFromOutsideIsTheInterruptKey) {
+TEST(RealTerminal, SigintFromOutsideIsTheInterruptKey) {
     Pipe in, out;
     auto port = openTerminal(onFds(in.read, out.write, true));
     raise(SIGINT);
@@ -224,12 +224,12 @@ void terminateAndHang() {
     std::exit(0);
 }
 
-TEST(RealTerminalDeathTest, aTerminateTheProgramDoesNotAnswerEndsItAfterTheGrace) {
+TEST(RealTerminalDeathTest, ATerminateTheProgramDoesNotAnswerEndsItAfterTheGrace) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(terminateAndHang(), ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
-TEST(RealTerminal, rawModeOnATerminalIsPutBackExactly) {
+TEST(RealTerminal, RawModeOnATerminalIsPutBackExactly) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
     termios before{};
@@ -258,7 +258,7 @@ TEST(RealTerminal, rawModeOnATerminalIsPutBackExactly) {
     EXPECT_TRUE(pty.waitFor("\x1b[?7h")) << "auto-wrap back on";
 }
 
-TEST(RealTerminal, aSmallWindowIsReportedAndTheScreenDrawnOnceItIsLargeEnough) {
+TEST(RealTerminal, ASmallWindowIsReportedAndTheScreenDrawnOnceItIsLargeEnough) {
     Pty pty(70, 20);
     ASSERT_TRUE(pty.ok());
     test::ScriptedPort scripted;
@@ -276,7 +276,7 @@ TEST(RealTerminal, aSmallWindowIsReportedAndTheScreenDrawnOnceItIsLargeEnough) {
     EXPECT_TRUE(pty.waitFor("File Converter"));
 }
 
-TEST(RealTerminal, outputThatIsNoTerminalIsPlainText) {
+TEST(RealTerminal, OutputThatIsNoTerminalIsPlainText) {
     Pipe in, out;
     {
         auto port = openTerminal(onFds(in.read, out.write));

@@ -5,7 +5,7 @@
 namespace keldran {
 namespace {
 
-TEST(ScreenGlyphs, everySingleByteHasAHarmlessGlyph) {
+TEST(ScreenGlyphs, EverySingleByteHasAHarmlessGlyph) {
     struct Case {
         uint8_t byte;
         const char* glyph;
@@ -25,7 +25,7 @@ TEST(ScreenGlyphs, everySingleByteHasAHarmlessGlyph) {
     }
 }
 
-TEST(ScreenGlyphs, pairsThroughTheCodePageOrTheGetaMark) {
+TEST(ScreenGlyphs, PairsThroughTheCodePageOrTheGetaMark) {
     EXPECT_EQ(pairGlyph(0x8A, 0xBF), "\u6F22");
     EXPECT_EQ(pairGlyph(0x83, 0xCA), "\u03BC");
     EXPECT_EQ(pairGlyph(0x85, 0x40), "\u3013");  // no character there

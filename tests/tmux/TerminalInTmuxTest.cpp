@@ -64,7 +64,7 @@ class ProgramInTmux : public ::testing::Test {
     std::optional<test::TmuxSession> session;
 };
 
-TEST_F(ProgramInTmux, startScreenShowsTheModelInTextAndColour) {
+TEST_F(ProgramInTmux, StartScreenShowsTheModelInTextAndColour) {
     start();
     ScreenModel expected = startScreenModel();
     std::istringstream rows(session->capture());
@@ -95,7 +95,7 @@ TEST_F(ProgramInTmux, startScreenShowsTheModelInTextAndColour) {
     EXPECT_LT(test::cpuTicksOf(pid) - before, 20);
 }
 
-TEST_F(ProgramInTmux, ctrlCAtThePromptWritesBreakWhereTheCursorStands) {
+TEST_F(ProgramInTmux, CtrlCAtThePromptWritesBreakWhereTheCursorStands) {
     start();
     session->sendKeys("C-c");
     ASSERT_TRUE(session->waitForText("*Break*")) << session->capture();
@@ -105,7 +105,7 @@ TEST_F(ProgramInTmux, ctrlCAtThePromptWritesBreakWhereTheCursorStands) {
         << session->capture();
 }
 
-TEST_F(ProgramInTmux, stoppedFromOutsideGivesTheTerminalBackAndContinuesRaw) {
+TEST_F(ProgramInTmux, StoppedFromOutsideGivesTheTerminalBackAndContinuesRaw) {
     start();
     int pid = test::childProcessOf(session->panePid());
     ASSERT_GT(pid, 0);
@@ -127,7 +127,7 @@ TEST_F(ProgramInTmux, stoppedFromOutsideGivesTheTerminalBackAndContinuesRaw) {
     })) << session->capture();
 }
 
-TEST_F(ProgramInTmux, aWindowTooSmallIsReportedUntilItIsLargeEnough) {
+TEST_F(ProgramInTmux, AWindowTooSmallIsReportedUntilItIsLargeEnough) {
     start();
     session->resize(70, 20);
     EXPECT_TRUE(session->waitForText("KELDRAN needs a window of at least 80 x 25 (now 70 x 20)"))
@@ -139,7 +139,7 @@ TEST_F(ProgramInTmux, aWindowTooSmallIsReportedUntilItIsLargeEnough) {
 
 // Ctrl+C in a window too small: *Break* and the closing prompt below the
 // start screen, as in a large window, shown once the window is large enough.
-TEST_F(ProgramInTmux, ctrlCInAWindowTooSmallBreaksAsAnywhereElse) {
+TEST_F(ProgramInTmux, CtrlCInAWindowTooSmallBreaksAsAnywhereElse) {
     start("env -u NO_COLOR", 60, 20);
     session->sendKeys("C-c");
     std::this_thread::sleep_for(500ms);
@@ -156,7 +156,7 @@ TEST_F(ProgramInTmux, ctrlCInAWindowTooSmallBreaksAsAnywhereElse) {
 }
 
 // SIGTERM in a window too small ends at once, the terminal put back.
-TEST_F(ProgramInTmux, sigtermInAWindowTooSmallEndsAtOnce) {
+TEST_F(ProgramInTmux, SigtermInAWindowTooSmallEndsAtOnce) {
     start("env -u NO_COLOR", 60, 20);
     const int pid = test::childProcessOf(session->panePid());
     ASSERT_GT(pid, 0);
@@ -173,7 +173,7 @@ struct Ending {
 
 class EndingBySignal : public ProgramInTmux, public ::testing::WithParamInterface<Ending> {};
 
-TEST_P(EndingBySignal, putsTheTerminalBackAndLeavesTheScreen) {
+TEST_P(EndingBySignal, PutsTheTerminalBackAndLeavesTheScreen) {
     start();
     int pid = test::childProcessOf(session->panePid());
     ASSERT_GT(pid, 0);
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{SIGRTMAX, 128 + SIGRTMAX}),
     [](const auto& info) { return std::to_string(info.param.signal); });
 
-TEST_F(ProgramInTmux, noColorKeepsReverseVideoAndDumbTerminalsGetPlainText) {
+TEST_F(ProgramInTmux, NoColorKeepsReverseVideoAndDumbTerminalsGetPlainText) {
     start("env NO_COLOR=1");
     test::VtScreen vt;
     test::playCapture(vt, session->captureWithAttributes());

@@ -18,7 +18,7 @@ KEY_EVENT_RECORD keyDown(WORD virtualKey, wchar_t ch) {
     return record;
 }
 
-TEST(ConsoleKeys, everyKindOfKeyGivesTheConsolesCode) {
+TEST(ConsoleKeys, EveryKindOfKeyGivesTheConsolesCode) {
     struct Case {
         WORD virtualKey;
         wchar_t ch;
@@ -53,7 +53,7 @@ TEST(ConsoleKeys, everyKindOfKeyGivesTheConsolesCode) {
             << "virtual key " << c.virtualKey << " char " << int(c.ch);
 }
 
-TEST(ConsoleKeys, onlyAltLetGoTypesOnTheKeyUp) {
+TEST(ConsoleKeys, OnlyAltLetGoTypesOnTheKeyUp) {
     KEY_EVENT_RECORD up = keyDown('A', L'a');
     up.bKeyDown = FALSE;
     EXPECT_EQ(windows::keyOfRecord(up), "");
@@ -62,7 +62,7 @@ TEST(ConsoleKeys, onlyAltLetGoTypesOnTheKeyUp) {
     EXPECT_EQ(windows::keyOfRecord(alt), "\x83\x65");
 }
 
-TEST(ConsoleRuns, coloursReverseAndBlinkingAsAttributes) {
+TEST(ConsoleRuns, ColoursReverseAndBlinkingAsAttributes) {
     using windows::attributesOf;
     EXPECT_EQ(attributesOf(7, true), 0x07);
     EXPECT_EQ(attributesOf(2, true), FOREGROUND_GREEN);
@@ -75,7 +75,7 @@ TEST(ConsoleRuns, coloursReverseAndBlinkingAsAttributes) {
     EXPECT_EQ(attributesOf(8 + 2, false), 0x70);
 }
 
-TEST(ConsoleRuns, aRowIsRunsOfOneColourWithEveryWidthKnown) {
+TEST(ConsoleRuns, ARowIsRunsOfOneColourWithEveryWidthKnown) {
     using windows::ConsoleRun;
     ScreenModel screen;
     screen.setColor(3);

@@ -43,7 +43,7 @@ std::string readWhole(const std::string& hostPath) {
     return bytes;
 }
 
-TEST(WindowsPaths, aProgramNameWithDriveAndCp932ComponentsOpensItsFile) {
+TEST(WindowsPaths, AProgramNameWithDriveAndCp932ComponentsOpensItsFile) {
     WindowsTempDir dir;
     dir.write(u8"テスト.DM", "katakana");
     dir.write(u8"表.DM", "second byte 5C");
@@ -59,7 +59,7 @@ TEST(WindowsPaths, aProgramNameWithDriveAndCp932ComponentsOpensItsFile) {
     EXPECT_EQ(readWhole(*table), "second byte 5C");
 }
 
-TEST(WindowsPaths, eachComponentTakesItsSpellingOnTheDisk) {
+TEST(WindowsPaths, EachComponentTakesItsSpellingOnTheDisk) {
     WindowsTempDir dir;
     dir.write(u8"SAMPLE.DM", "x");
     EXPECT_EQ(entryIgnoringCase(dir.host(), "sample.dm"), "SAMPLE.DM");
@@ -71,7 +71,7 @@ TEST(WindowsPaths, eachComponentTakesItsSpellingOnTheDisk) {
     EXPECT_EQ(hostPathFor("Q:\\DATA\\X.DM"), "Q:/DATA/X.DM");
 }
 
-TEST(WindowsFiles, openForReadingRefusesDirectoriesDevicesAndMissingFiles) {
+TEST(WindowsFiles, OpenForReadingRefusesDirectoriesDevicesAndMissingFiles) {
     WindowsTempDir dir;
     int fd = -1;
     EXPECT_EQ(openForReading(dir.host(), fd), EISDIR);
@@ -81,7 +81,7 @@ TEST(WindowsFiles, openForReadingRefusesDirectoriesDevicesAndMissingFiles) {
     EXPECT_EQ(fd, -1);
 }
 
-TEST(WindowsFiles, readAtStopsShortOnlyAtTheEnd) {
+TEST(WindowsFiles, ReadAtStopsShortOnlyAtTheEnd) {
     WindowsTempDir dir;
     dir.write(u8"A.0", "0123456789");
     int fd = -1;
@@ -95,7 +95,7 @@ TEST(WindowsFiles, readAtStopsShortOnlyAtTheEnd) {
     EXPECT_EQ(closeFile(fd), 0);
 }
 
-TEST(WindowsFiles, factsOfTellTheSameFileUnderAnySpelling) {
+TEST(WindowsFiles, FactsOfTellTheSameFileUnderAnySpelling) {
     WindowsTempDir dir;
     dir.write(u8"Data.TMA", "12345");
     const FileFacts a = factsOf(dir.host() + "Data.TMA");
@@ -109,7 +109,7 @@ TEST(WindowsFiles, factsOfTellTheSameFileUnderAnySpelling) {
     EXPECT_FALSE(factsOf(dir.host() + "none").exists);
 }
 
-TEST(WindowsOutput, aStreamOutputIsADeviceNeverAFile) {
+TEST(WindowsOutput, AStreamOutputIsADeviceNeverAFile) {
     WindowsTempDir dir;
     dir.write(u8"OLD.TMA", "kept");
     int fd = -1;
@@ -122,7 +122,7 @@ TEST(WindowsOutput, aStreamOutputIsADeviceNeverAFile) {
     EXPECT_EQ(closeFile(fd), 0);
 }
 
-TEST(WindowsOutput, theRememberedTemporaryIsRemovedOrPutInPlace) {
+TEST(WindowsOutput, TheRememberedTemporaryIsRemovedOrPutInPlace) {
     WindowsTempDir dir;
     std::string first, second;
     int fd = -1;
@@ -139,7 +139,7 @@ TEST(WindowsOutput, theRememberedTemporaryIsRemovedOrPutInPlace) {
     EXPECT_FALSE(factsOf(second).exists);
 }
 
-TEST(WindowsOutput, theTemporaryIsExclusiveAndReplacesTheFinalFile) {
+TEST(WindowsOutput, TheTemporaryIsExclusiveAndReplacesTheFinalFile) {
     WindowsTempDir dir;
     dir.write(u8"OUT.TMA", "old contents, longer than the new");
     const std::string final = dir.host() + "OUT.TMA";
@@ -165,7 +165,7 @@ class InjectedCalls : public ::testing::Test {
     WindowsTempDir dir;
 };
 
-TEST_F(InjectedCalls, aFullDiskAndABadSectorBecomeTheirErrnos) {
+TEST_F(InjectedCalls, AFullDiskAndABadSectorBecomeTheirErrnos) {
     winCalls().writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) -> BOOL {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
@@ -189,7 +189,7 @@ TEST_F(InjectedCalls, aFullDiskAndABadSectorBecomeTheirErrnos) {
     EXPECT_EQ(closeFile(in), 0);
 }
 
-TEST_F(InjectedCalls, aRefusedMoveLeavesTheFinalFileAsItWas) {
+TEST_F(InjectedCalls, ARefusedMoveLeavesTheFinalFileAsItWas) {
     winCalls().moveFileEx = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -204,7 +204,7 @@ TEST_F(InjectedCalls, aRefusedMoveLeavesTheFinalFileAsItWas) {
     EXPECT_EQ(dir.read(u8"OUT.TMA"), "old");
 }
 
-TEST(WindowsListing, aPatternWithDriveAndBackslashesListsMatchesInOrder) {
+TEST(WindowsListing, APatternWithDriveAndBackslashesListsMatchesInOrder) {
     WindowsTempDir dir;
     for (const char8_t* name : {u8"b.dm", u8"A.DM", u8"テスト.DM", u8"C.TMA", u8".hidden.DM"})
         dir.write(name, "x");
@@ -221,7 +221,7 @@ TEST(WindowsListing, aPatternWithDriveAndBackslashesListsMatchesInOrder) {
     EXPECT_EQ(findEntries(programNameOf(dir) + "nodir\\*.DM", entries), ENOENT);
 }
 
-TEST(WindowsListing, theCurrentDirectoryAndTheFreeSpaceNameTheDrive) {
+TEST(WindowsListing, TheCurrentDirectoryAndTheFreeSpaceNameTheDrive) {
     std::string current;
     ASSERT_EQ(currentDirectory(current), 0);
     ASSERT_GE(current.size(), 3u);

@@ -1,4 +1,4 @@
-#include "convert/ConvertFixture.h"
+#include "support/ConvertFixture.h"
 
 #include "dialogue/ConversionScreen.h"
 #include "ground/Failure.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "convert/ConvertFixture.h"
+#include "support/ConvertFixture.h"
 #include "dialogue/ConversionScreen.h"
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"

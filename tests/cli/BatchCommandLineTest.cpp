@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 #include "cli/Usage.h"
 
 namespace keldran {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "convert/ConvertFixture.h"
+#include "support/ConvertFixture.h"
 #include "dataset/ChannelFiles.h"
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"

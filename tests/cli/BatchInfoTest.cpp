@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 #include "cli/ReportText.h"
 
 namespace keldran {

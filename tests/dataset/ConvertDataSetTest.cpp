@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "convert/ConvertFixture.h"
+#include "support/ConvertFixture.h"
 #include "dataset/Conversion.h"
 #include "dialogue/ConversionScreen.h"
 #include "ground/Failure.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -65,7 +65,7 @@ std::string wine() {
            quoted(KELDRAN_WINDOWS_BINARY);
 }
 
-TEST(WindowsBuild, convertsEveryDataSetToTheLinuxBuildsBytesInBothLayouts) {
+TEST(WindowsBuild, ConvertsEveryDataSetToTheLinuxBuildsBytesInBothLayouts) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     TempDir dir;
     writeDataSets(dir.path());
@@ -91,7 +91,7 @@ TEST(WindowsBuild, convertsEveryDataSetToTheLinuxBuildsBytesInBothLayouts) {
     }
 }
 
-TEST(WindowsBuild, infoAndStandardOutputGiveTheSameBytes) {
+TEST(WindowsBuild, InfoAndStandardOutputGiveTheSameBytes) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     TempDir dir;
     writeDataSets(dir.path());
@@ -148,7 +148,7 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 
 // Keys from a pipe go through the same key decoder; the screen becomes the
 // plain text stream. The Windows program names its directories with the drive.
-TEST(WindowsBuild, aPipedDialogueWritesTheLinuxBuildsTextAndFile) {
+TEST(WindowsBuild, APipedDialogueWritesTheLinuxBuildsTextAndFile) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     TempDir dir;
     for (const char* side : {"linux", "windows"}) {
@@ -184,7 +184,7 @@ TEST(WindowsBuild, aPipedDialogueWritesTheLinuxBuildsTextAndFile) {
 
 // The other commands in the same directory layout on both sides, so that
 // even the names they print agree.
-TEST(WindowsBuild, theOtherCommandsGiveTheSameBytes) {
+TEST(WindowsBuild, TheOtherCommandsGiveTheSameBytes) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     TempDir dir;
     for (const char* side : {"linux", "windows"}) {
@@ -215,7 +215,7 @@ TEST(WindowsBuild, theOtherCommandsGiveTheSameBytes) {
 }
 
 // What the Windows build was made without is refused as a usage error that names it.
-TEST(WindowsBuild, picturesAndWorkbooksAreRefusedWithTheReason) {
+TEST(WindowsBuild, PicturesAndWorkbooksAreRefusedWithTheReason) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     TempDir dir;
     writeDataSets(dir.path());

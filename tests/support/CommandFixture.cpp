@@ -1,4 +1,4 @@
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 
 #include <unistd.h>
 

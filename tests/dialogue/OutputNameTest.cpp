@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 #include "faults/FaultFixture.h"
 
 namespace keldran {
@@ -35,7 +35,7 @@ std::vector<std::string> tmaFilesIn(const fs::path& dir) {
 
 class OutputName : public ::testing::TestWithParam<Spelling> {};
 
-TEST_P(OutputName, ofTheDialogueFollowsTheHeaderFileOnTheDisk) {
+TEST_P(OutputName, OfTheDialogueFollowsTheHeaderFileOnTheDisk) {
     const Spelling& s = GetParam();
     test::TempDir dir;
     test::writeFaultDataSet(dir.path(), s.onDisk, 3);
@@ -49,7 +49,7 @@ TEST_P(OutputName, ofTheDialogueFollowsTheHeaderFileOnTheDisk) {
         << run.transcript;
 }
 
-TEST_P(OutputName, ofTheCommandLineFollowsTheHeaderFileOnTheDisk) {
+TEST_P(OutputName, OfTheCommandLineFollowsTheHeaderFileOnTheDisk) {
     const Spelling& s = GetParam();
     test::TempDir dir;
     test::writeFaultDataSet(dir.path(), s.onDisk, 3);

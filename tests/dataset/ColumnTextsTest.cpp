@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "convert/ConvertFixture.h"
+#include "support/ConvertFixture.h"
 #include "dataset/ColumnTexts.h"
 #include "dataset/Conversion.h"
 

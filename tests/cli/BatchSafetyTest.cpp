@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "batch/BatchFixture.h"
+#include "support/CommandFixture.h"
 #include "cli/Messages.h"
 #include "platform/SysCalls.h"
 #include "platform/TemporaryFile.h"
@@ -155,7 +155,7 @@ void writeLongDataSets(const fs::path& dir, int count) {
 
 class SignalMidBatch : public ::testing::TestWithParam<int> {};
 
-TEST_P(SignalMidBatch, endsTheRunAndLeavesNoTemporary) {
+TEST_P(SignalMidBatch, EndsTheRunAndLeavesNoTemporary) {
     TempDir dir;
     writeLongDataSets(dir.path(), 60);
     std::string names;
@@ -191,7 +191,7 @@ namespace {
 // temporary is left and every output that carries its name is whole.
 class SignalMidParallelBatch : public ::testing::TestWithParam<int> {};
 
-TEST_P(SignalMidParallelBatch, leavesNoTemporaryAndNoPartialOutput) {
+TEST_P(SignalMidParallelBatch, LeavesNoTemporaryAndNoPartialOutput) {
     TempDir dir;
     writeLongDataSets(dir.path(), 60);
     std::string names;
