@@ -19,8 +19,10 @@ double strainOf(const SamplePoint& p, int16_t initialLengthUm) {
     return static_cast<double>(p.lengthUm) / static_cast<double>(initialLengthUm);
 }
 
-char* CsvRowWriter::copyPair(char* out, TextPair& pair, float value, double derived) {
+char* CsvRowWriter::PairTexts::copy(char* out, float value, double derived) {
+    if (slots_.empty()) slots_.resize(size_t{1} << kSlotBits);
     const auto bits = std::bit_cast<uint32_t>(value);
+    TextPair& pair = slots_[(bits * 2654435761u) >> (32 - kSlotBits)];
     if (!pair.made || pair.bits != bits) {
         char* end = writeShortest(pair.text, value);
         *end++ = ',';
@@ -33,22 +35,67 @@ char* CsvRowWriter::copyPair(char* out, TextPair& pair, float value, double deri
     return out + pair.size;
 }
 
+char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, float value, double derived) {
+    if (where_.empty()) where_.resize(65536);
+    uint32_t& at = where_[static_cast<uint16_t>(count)];
+    if (at == 0) {
+        char pair[sizeof(TextPair::text)];
+        char* end = writeShortest(pair, value);
+        *end++ = ',';
+        end = writeShortest(end, derived);
+        texts_.push_back(static_cast<char>(end - pair));
+        at = static_cast<uint32_t>(texts_.size());
+        texts_.append(pair, end);
+    }
+    const size_t size = static_cast<unsigned char>(texts_[at - 1]);
+    std::memcpy(out, texts_.data() + at, size);
+    return out + size;
+}
+
+double CsvRowWriter::strainOf(const SamplePoint& p) const {
+    return initialLengthUm_ > 0 ? keldran::strainOf(p, initialLengthUm_)
+                                : std::numeric_limits<double>::quiet_NaN();
+}
+
+char* CsvRowWriter::write(char* out, const SamplePoint& p, int16_t count0, int16_t count1) {
+    out = std::to_chars(out, out + 6, p.number).ptr;
+    *out++ = ',';
+    out = writeShortest(out, p.timeSec);
+    *out++ = ',';
+    out = temperatureByCount_.copy(out, count0, p.temperatureK, temperatureCelsius(p));
+    *out++ = ',';
+    out = lengthByCount_.copy(out, count1, p.lengthUm, strainOf(p));
+    *out++ = '\n';
+    return out;
+}
+
 char* CsvRowWriter::write(char* out, const SamplePoint& p) {
     out = std::to_chars(out, out + 6, p.number).ptr;
     *out++ = ',';
     out = writeShortest(out, p.timeSec);
     *out++ = ',';
-    out = copyPair(out, temperature_, p.temperatureK, temperatureCelsius(p));
+    out = temperature_.copy(out, p.temperatureK, temperatureCelsius(p));
     *out++ = ',';
-    const double strain = initialLengthUm_ > 0 ? strainOf(p, initialLengthUm_)
-                                               : std::numeric_limits<double>::quiet_NaN();
-    out = copyPair(out, length_, p.lengthUm, strain);
+    out = length_.copy(out, p.lengthUm, strainOf(p));
     *out++ = '\n';
     return out;
 }
 
+// Field by field, with no table: one row is not worth one.
 char* writeCsvRow(char* out, const SamplePoint& p, int16_t initialLengthUm) {
-    return CsvRowWriter(initialLengthUm).write(out, p);
+    out = std::to_chars(out, out + 6, p.number).ptr;
+    *out++ = ',';
+    out = writeShortest(out, p.timeSec);
+    *out++ = ',';
+    out = writeShortest(out, p.temperatureK);
+    *out++ = ',';
+    out = writeShortest(out, temperatureCelsius(p));
+    *out++ = ',';
+    out = writeShortest(out, p.lengthUm);
+    *out++ = ',';
+    if (initialLengthUm > 0) out = writeShortest(out, strainOf(p, initialLengthUm));
+    *out++ = '\n';
+    return out;
 }
 
 void appendCsvHeader(std::string& out) {
@@ -75,8 +122,10 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
         // A 16-bit counter that stops at last, so 32767 samples end normally.
         for (int16_t n = 1; last >= 1; ++n) {
             char* at = reserveOutput(files.output, kMaxCsvRowBytes);
-            const SamplePoint p = readChannelSample(files, inputs, n);
-            commitOutput(files.output, rows.write(at, p));
+            const int16_t count0 = readChannelCount(files.channel0, n);
+            const int16_t count1 = readChannelCount(files.channel1, n);
+            const SamplePoint p = scaleSample(n, count0, count1, inputs);
+            commitOutput(files.output, rows.write(at, p, count0, count1));
             if (n == last) break;
         }
         flushOutput(files.output);

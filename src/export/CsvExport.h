@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dataset/MeasurementHeader.h"
 #include "dataset/SampleScaling.h"
 #include "export/ShortestText.h"
-#include "dataset/MeasurementHeader.h"
 
 namespace keldran {
 
@@ -27,13 +28,16 @@ double strainOf(const SamplePoint& p, int16_t initialLengthUm);
 
 // Writes the rows of one data set, each at an `out` with room for
 // kMaxCsvRowBytes; returns the row's end. The strain field is empty when
-// initialLengthUm is 0 or negative. A run moves by a few counts per sample, so
-// the temperature or the length often repeats the row before: the texts made
-// for it then are copied instead of made again.
+// initialLengthUm is 0 or negative. A run goes over a few thousand counts,
+// each met many times: the texts of a temperature or a length are made once
+// and copied after that.
 class CsvRowWriter {
   public:
     explicit CsvRowWriter(int16_t initialLengthUm) : initialLengthUm_(initialLengthUm) {}
     char* write(char* out, const SamplePoint& p);
+    // The same row, the pairs found by the sample's channel counts (each
+    // count always scales to the same single within a data set).
+    char* write(char* out, const SamplePoint& p, int16_t count0, int16_t count1);
 
   private:
     // A single's text, a comma and the text of the double derived from it.
@@ -43,11 +47,34 @@ class CsvRowWriter {
         uint8_t size = 0;
         char text[kMaxFloatText + 1 + kMaxDoubleText];
     };
-    char* copyPair(char* out, TextPair& pair, float value, double derived);
+    // The pairs made so far, by the single's bits, in a table of slots
+    // (a slot made for another single is made again).
+    class PairTexts {
+      public:
+        char* copy(char* out, float value, double derived);
+
+      private:
+        static constexpr int kSlotBits = 13;
+        std::vector<TextPair> slots_;  // allocated at the first row
+    };
+
+    // The pairs by count: where each begins in one string, 0 when not made.
+    class CountTexts {
+      public:
+        char* copy(char* out, int16_t count, float value, double derived);
+
+      private:
+        std::vector<uint32_t> where_;  // 65536 entries, allocated at the first row
+        std::string texts_;
+    };
+
+    double strainOf(const SamplePoint& p) const;
 
     int16_t initialLengthUm_;
-    TextPair temperature_;  // temperature_K,temperature_C
-    TextPair length_;       // length_change_um,strain
+    PairTexts temperature_;  // temperature_K,temperature_C
+    PairTexts length_;       // length_change_um,strain
+    CountTexts temperatureByCount_;
+    CountTexts lengthByCount_;
 };
 
 // One row on its own, as CsvRowWriter writes it.
