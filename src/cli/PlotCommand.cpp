@@ -181,11 +181,11 @@ int draw(const PlotOptions& options, const std::vector<FigureDataSet>& sets,
     try {
         bytes = plot::renderPicture(figure.plot, *options.format, options.size);
     } catch (const std::exception& e) {
-        plot::releasePictureFonts();
         tellError(messages, "cannot draw " + *options.output + ": " + e.what());
         return 1;
     }
-    plot::releasePictureFonts();
+    // The font caches stay to the exit: Pango may still be loading fonts on a
+    // thread of its own, and taking them down under it aborts in cairo.
     writeWholeFile(*options.output, bytes);
     return figure.status;
 }
