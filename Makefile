@@ -19,8 +19,10 @@ build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only the program: the tests and benchmarks are built by make test.
 run: deps
-	$(MAKE) build
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target keldran
 	cd examples && VEL="$(CURDIR)/examples/" ../$(BUILD)/keldran
 
 unit-test: build
