@@ -9,8 +9,13 @@ namespace keldran {
 
 ReadDataSet readDataSetHeader(const std::string& argument, const std::string& outputDirectory,
                               bool toStandardOutput, const std::string& outputExtension) {
+    return readDataSetHeader(
+        nameDataSet(argument, outputDirectory, toStandardOutput, outputExtension));
+}
+
+ReadDataSet readDataSetHeader(const DataSetFiles& files) {
     ReadDataSet set;
-    set.files = nameDataSet(argument, outputDirectory, toStandardOutput, outputExtension);
+    set.files = files;
     size_t recordLength = 0;
     set.header = readHeaderFile(set.files.headerPath, &recordLength);
     if (recordLength < kHeaderRecordSize)

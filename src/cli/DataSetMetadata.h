@@ -21,6 +21,8 @@ struct ReadDataSet {
 // Names the data set and reads its header; raises a Failure naming the file.
 ReadDataSet readDataSetHeader(const std::string& argument, const std::string& outputDirectory,
                               bool toStandardOutput, const std::string& outputExtension);
+// The same for files named already.
+ReadDataSet readDataSetHeader(const DataSetFiles& files);
 
 // The metadata object; `dataFile` names the export it goes with (none for info --json).
 nlohmann::ordered_json metadataOf(const ReadDataSet& set,

@@ -9,6 +9,7 @@
 #include "cli/FileOutput.h"
 #include "cli/OptionScanner.h"
 #include "cli/OptionValues.h"
+#include "cli/OutputClaims.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
 #include "dataset/SampleSet.h"
@@ -108,10 +109,16 @@ void writeCsv(const ReadDataSet& set) {
     });
 }
 
-DataSetOutcome exportOne(const std::string& argument, const ExportOptions& options) {
+const char* dataExtension(const ExportOptions& options) {
+    return options.xlsx ? ".xlsx" : ".csv";
+}
+
+DataSetOutcome exportOne(const std::string& argument, size_t index, const ExportOptions& options,
+                         const NamedDataSets& named, RunProgress& run) {
     const ReadDataSet set =
-        readDataSetHeader(argument, options.outputDirectory, options.toStandardOutput,
-                          options.xlsx ? ".xlsx" : ".csv");
+        readDataSetHeader(filesOf(named, index, argument, options.outputDirectory,
+                                  options.toStandardOutput, dataExtension(options)));
+    refuseWhenWrittenBefore(named, index, set.files, run);
     DataSetOutcome outcome;
     outcome.warnings = set.warnings;
     if (options.toStandardOutput) {
@@ -142,9 +149,12 @@ int runExportCommand(std::span<const std::string> arguments) {
     runner.workers = options->workers;
     runner.quiet = options->quiet || options->toStandardOutput;
     runner.doneWord = "exported";
+    const NamedDataSets named =
+        nameEveryDataSet(options->dataSets, options->outputDirectory, options->toStandardOutput,
+                         dataExtension(*options));
     return runEachDataSet(options->dataSets, runner,
-                          [&](const std::string& argument, size_t, RunProgress&) {
-                              return exportOne(argument, *options);
+                          [&](const std::string& argument, size_t index, RunProgress& run) {
+                              return exportOne(argument, index, *options, named, run);
                           });
 }
 

@@ -58,6 +58,17 @@ TEST(ExportCommand, EveryFailureIsOneMessageAndWritesNothing) {
     }
 }
 
+TEST(ExportCommand, ASecondWriterOfTheSameFileFailsAndTheFirstStays) {
+    TempDir dir;
+    writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 2), {1, 2}, {3, 4});
+    const ProgramRun run = runKeldran("export -j 2 SAMPLE sample.dm", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "keldran: output file SAMPLE.csv was already written for an earlier data set\n");
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"SAMPLE.0", "SAMPLE.1", "SAMPLE.DM",
+                                                               "SAMPLE.csv", "SAMPLE.json"}));
+}
+
 TEST(ExportCommand, UsageErrorsExitWithTwo) {
     const char* kCases[][2] = {
         {"", "no data set named"},
