@@ -11,69 +11,22 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchDataSet.h"
 #include "dataset/Conversion.h"
+#include "dataset/SampleSet.h"
 #include "export/CsvExport.h"
 #include "export/ExportMetadata.h"
-#include "dataset/SampleSet.h"
 #include "export/XlsxExport.h"
 
 namespace {
 
 using namespace keldran;
 namespace fs = std::filesystem;
-
-constexpr int16_t kSamples = 32767;
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        abort();
-    ::close(fd);
-}
-
-// The conversion benchmark's heating run, with an initial length so that
-// every row has its strain.
-struct BenchData {
-    fs::path dir;
-    MeasurementHeader header;
-
-    BenchData() {
-        char tmpl[] = "/tmp/keldran-export-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        dir = tmpl;
-        std::string c0, c1;
-        for (int n = 0; n < kSamples; ++n) {
-            auto t = static_cast<uint16_t>(3413 + n / 4);
-            auto l = static_cast<uint16_t>(static_cast<int16_t>((n * 37) % 20001 - 10000));
-            c0 += static_cast<char>(t & 0xFF);
-            c0 += static_cast<char>(t >> 8);
-            c1 += static_cast<char>(l & 0xFF);
-            c1 += static_cast<char>(l >> 8);
-        }
-        writeBytes(dir / "RUN.0", c0);
-        writeBytes(dir / "RUN.1", c1);
-        header.TMAmode = 2;
-        header.SamplingTime = 5;
-        header.Resolution = 0.002f;
-        header.TMAinitialLength = 5000;
-        header.MeasDataPoint = kSamples;
-    }
-    ~BenchData() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    std::string channel(int k) const { return (dir / ("RUN." + std::to_string(k))).string(); }
-};
+using namespace keldran::bench;
 
 BenchData& data() {
-    static BenchData d;
+    static BenchData d(5000);
     return d;
-}
-
-int createOut(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) abort();
-    return fd;
 }
 
 void BM_ConvertLayout1(benchmark::State& state) {
