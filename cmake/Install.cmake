@@ -3,6 +3,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS keldran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The picture module, where the program looks for it: ../lib/keldran/ from bin/.
+if(TARGET keldran-pictures)
+  install(TARGETS keldran-pictures LIBRARY DESTINATION lib/keldran)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/keldran.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/keldran
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)

@@ -76,18 +76,6 @@ void checkSize(PictureSize size) {
 
 }  // namespace
 
-std::optional<PictureFormat> pictureFormatFor(std::string_view fileName) {
-    size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) return std::nullopt;
-    std::string extension(fileName.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "svg") return PictureFormat::Svg;
-    if (extension == "png") return PictureFormat::Png;
-    if (extension == "pdf") return PictureFormat::Pdf;
-    return std::nullopt;
-}
-
 std::string renderPicture(const PlotDescription& plot, PictureFormat format, PictureSize size) {
     checkSize(size);
     std::string bytes;

@@ -1,0 +1,51 @@
+#include "platform/Modules.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <map>
+#include <mutex>
+
+namespace keldran {
+
+namespace {
+
+std::string programDirectory() {
+    char path[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", path, PATH_MAX);
+    if (n <= 0) return ".";
+    const std::string program(path, static_cast<size_t>(n));
+    return program.substr(0, program.find_last_of('/'));
+}
+
+// The module's handle; tried in the build tree first, then where an install puts it.
+void* openModule(const std::string& name, std::string& error) {
+    const std::string directory = programDirectory();
+    for (const std::string& path :
+         {directory + "/" + name + ".so", directory + "/../lib/keldran/" + name + ".so"}) {
+        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+        const char* why = ::dlerror();
+        error = why ? why : "cannot load " + path;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void* moduleSymbol(const std::string& name, const char* symbol, std::string& error) {
+    static std::mutex lock;
+    static std::map<std::string, void*> handles;
+    std::lock_guard<std::mutex> guard(lock);
+    auto at = handles.find(name);
+    if (at == handles.end()) at = handles.emplace(name, openModule(name, error)).first;
+    if (!at->second) {
+        if (error.empty()) error = "the module " + name + " could not be loaded";
+        return nullptr;
+    }
+    void* address = ::dlsym(at->second, symbol);
+    if (!address) error = "the module " + name + " has no " + symbol;
+    return address;
+}
+
+}  // namespace keldran
