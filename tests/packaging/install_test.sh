@@ -47,6 +47,13 @@ check_tree() {
     version=$("$root/bin/keldran" --version) || fail "$what: keldran --version failed"
     [[ $version == keldran* ]] || fail "$what: keldran --version says '$version'"
     echo "$what: $(head -n 1 <<<"$version")"
+    # The pictures come from the module the install puts in lib/keldran/.
+    if [[ -e $build_dir/keldran-pictures.so ]]; then
+        [[ -f $root/lib/keldran/keldran-pictures.so ]] || fail "$what: no lib/keldran/keldran-pictures.so"
+        "$root/bin/keldran" plot -o "$tmp/$what.png" "$source_dir/examples/SAMPLE.DM" ||
+            fail "$what: keldran plot -o cannot draw with the installed module"
+        [[ -s $tmp/$what.png ]] || fail "$what: no picture"
+    fi
     # The completion registers itself in a plain bash.
     bash -c "source '$root/share/bash-completion/completions/keldran' && complete -p keldran" \
         >/dev/null || fail "$what: the completion registers nothing"
@@ -105,15 +112,20 @@ owner_of() {
     return 1
 }
 
-# Every shared library the binary links directly comes from a package in Depends.
-needed=$(readelf -d "$build_dir/keldran" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+# Every shared library the binary and the picture module link directly comes
+# from a package in Depends.
+needed=$(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so; do
+    [[ -e $binary ]] && readelf -d "$binary"
+done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 while read -r soname path; do
     grep -qxF "$soname" <<<"$needed" || continue
     owner=$(owner_of "$path") || continue  # a library of no package (a local build)
     echo "links $soname ($owner)"
     [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
         fail "the binary links $soname of $owner, which Depends does not name"
-done < <(ldd "$build_dir/keldran" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+done < <(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so; do
+    [[ -e $binary ]] && ldd "$binary"
+done | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }' | sort -u)
 
 listing=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/keldran ./usr/share/man/man1/keldran.1 \
