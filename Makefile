@@ -26,11 +26,13 @@ run: deps
 	cd examples && VEL="$(CURDIR)/examples/" ../$(BUILD)/keldran
 
 unit-test: build
+	scripts/wine-prefix $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan-test:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDRAN_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	scripts/wine-prefix $(ASAN_BUILD)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # With the cross tools and wine, the tests also build keldran.exe first (the
