@@ -8,6 +8,8 @@
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+# A sanitizer build of the program: the font libraries' caches are no leak.
+export LSAN_OPTIONS=suppressions=$source_dir/tests/lsan.supp
 build_dir=
 while (($#)); do
     case $1 in
