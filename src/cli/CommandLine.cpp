@@ -58,9 +58,9 @@ void readLayout(const std::string& value, Request& request) {
 }
 
 void readOutput(const std::string& value, Request& request) {
-    if (value.empty()) throw UsageError{"the output directory is an empty name"};
-    request.convert.toStandardOutput = value == "-";
-    request.convert.outputDirectory = request.convert.toStandardOutput ? std::string() : value;
+    const OutputOption output = outputOption(value);
+    request.convert.outputDirectory = output.directory;
+    request.convert.toStandardOutput = output.toStandardOutput;
     request.outputGiven = true;
 }
 

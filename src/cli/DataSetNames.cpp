@@ -63,4 +63,10 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
     return files;
 }
 
+std::string outputBeside(const std::string& outputPath, const std::string& outputExtension) {
+    const std::string directory = directoryOf(outputPath);
+    const std::string name = outputPath.substr(directory.size());
+    return fileIn(directory, name.substr(0, name.find_last_of('.')) + outputExtension);
+}
+
 }  // namespace keldran

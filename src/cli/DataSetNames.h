@@ -21,4 +21,8 @@ struct DataSetFiles {
 DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
                          bool toStandardOutput, const std::string& outputExtension = ".TMA");
 
+// The output of another kind beside `outputPath` (".json" beside "RUN1.csv"),
+// an existing file of that name in any case.
+std::string outputBeside(const std::string& outputPath, const std::string& outputExtension);
+
 }  // namespace keldran

@@ -61,11 +61,12 @@ std::optional<ExportOptions> readOptions(std::span<const std::string> arguments)
                     throw UsageError{leftOutReason("-f xlsx", "libxlsxwriter")};
                 options.xlsx = option.value == "xlsx";
                 break;
-            case kOutput:
-                if (option.value.empty()) throw UsageError{"the output directory is an empty name"};
-                options.toStandardOutput = option.value == "-";
-                options.outputDirectory = options.toStandardOutput ? std::string() : option.value;
+            case kOutput: {
+                const OutputOption output = outputOption(option.value);
+                options.outputDirectory = output.directory;
+                options.toStandardOutput = output.toStandardOutput;
                 break;
+            }
             case kNoMetadata:
                 options.metadata = false;
                 break;
@@ -132,9 +133,7 @@ DataSetOutcome exportOne(const std::string& argument, size_t index, const Export
     else
         writeCsv(set);
     if (options.metadata) {
-        const std::string jsonPath =
-            nameDataSet(argument, options.outputDirectory, false, ".json").outputPath;
-        writeWholeFile(jsonPath, metadataLine(metadata));
+        writeWholeFile(outputBeside(set.files.outputPath, ".json"), metadataLine(metadata));
     }
     return outcome;
 }

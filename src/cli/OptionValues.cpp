@@ -5,6 +5,12 @@
 
 namespace keldran {
 
+OutputOption outputOption(const std::string& value) {
+    if (value.empty()) throw UsageError{"the output directory is an empty name"};
+    if (value == "-") return {{}, true};
+    return {value, false};
+}
+
 int workersOption(const std::string& value) {
     const bool digits = !value.empty() && value.size() <= 3 &&
                         value.find_first_not_of("0123456789") == std::string::npos;

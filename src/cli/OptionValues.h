@@ -5,6 +5,13 @@
 
 namespace keldran {
 
+// -o DIR|-: the output directory, or "-" for standard output; throws UsageError.
+struct OutputOption {
+    std::string directory;  // empty: beside each data set
+    bool toStandardOutput = false;
+};
+OutputOption outputOption(const std::string& value);
+
 // -j N: 1 to 64 workers, or 0 for one per core; throws UsageError.
 int workersOption(const std::string& value);
 

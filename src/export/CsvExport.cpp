@@ -1,6 +1,5 @@
 #include "export/CsvExport.h"
 
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -19,27 +18,11 @@ double strainOf(const SamplePoint& p, int16_t initialLengthUm) {
     return static_cast<double>(p.lengthUm) / static_cast<double>(initialLengthUm);
 }
 
-char* CsvRowWriter::PairTexts::copy(char* out, float value, double derived) {
-    if (slots_.empty()) slots_.resize(size_t{1} << kSlotBits);
-    const auto bits = std::bit_cast<uint32_t>(value);
-    TextPair& pair = slots_[(bits * 2654435761u) >> (32 - kSlotBits)];
-    if (!pair.made || pair.bits != bits) {
-        char* end = writeShortest(pair.text, value);
-        *end++ = ',';
-        end = writeShortest(end, derived);  // a NaN leaves the field empty
-        pair.size = static_cast<uint8_t>(end - pair.text);
-        pair.bits = bits;
-        pair.made = true;
-    }
-    std::memcpy(out, pair.text, pair.size);
-    return out + pair.size;
-}
-
 char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, float value, double derived) {
     if (where_.empty()) where_.resize(65536);
     uint32_t& at = where_[static_cast<uint16_t>(count)];
     if (at == 0) {
-        char pair[sizeof(TextPair::text)];
+        char pair[kMaxFloatText + 1 + kMaxDoubleText];
         char* end = writeShortest(pair, value);
         *end++ = ',';
         end = writeShortest(end, derived);
@@ -65,18 +48,6 @@ char* CsvRowWriter::write(char* out, const SamplePoint& p, int16_t count0, int16
     out = temperatureByCount_.copy(out, count0, p.temperatureK, temperatureCelsius(p));
     *out++ = ',';
     out = lengthByCount_.copy(out, count1, p.lengthUm, strainOf(p));
-    *out++ = '\n';
-    return out;
-}
-
-char* CsvRowWriter::write(char* out, const SamplePoint& p) {
-    out = std::to_chars(out, out + 6, p.number).ptr;
-    *out++ = ',';
-    out = writeShortest(out, p.timeSec);
-    *out++ = ',';
-    out = temperature_.copy(out, p.temperatureK, temperatureCelsius(p));
-    *out++ = ',';
-    out = length_.copy(out, p.lengthUm, strainOf(p));
     *out++ = '\n';
     return out;
 }

@@ -34,31 +34,13 @@ double strainOf(const SamplePoint& p, int16_t initialLengthUm);
 class CsvRowWriter {
   public:
     explicit CsvRowWriter(int16_t initialLengthUm) : initialLengthUm_(initialLengthUm) {}
-    char* write(char* out, const SamplePoint& p);
-    // The same row, the pairs found by the sample's channel counts (each
+    // The row of `p`, its pairs found by the sample's channel counts (each
     // count always scales to the same single within a data set).
     char* write(char* out, const SamplePoint& p, int16_t count0, int16_t count1);
 
   private:
-    // A single's text, a comma and the text of the double derived from it.
-    struct TextPair {
-        uint32_t bits = 0;
-        bool made = false;
-        uint8_t size = 0;
-        char text[kMaxFloatText + 1 + kMaxDoubleText];
-    };
-    // The pairs made so far, by the single's bits, in a table of slots
-    // (a slot made for another single is made again).
-    class PairTexts {
-      public:
-        char* copy(char* out, float value, double derived);
-
-      private:
-        static constexpr int kSlotBits = 13;
-        std::vector<TextPair> slots_;  // allocated at the first row
-    };
-
-    // The pairs by count: where each begins in one string, 0 when not made.
+    // A single's text, a comma and the text of the double derived from it:
+    // the pairs by count: where each begins in one string, 0 when not made.
     class CountTexts {
       public:
         char* copy(char* out, int16_t count, float value, double derived);
@@ -71,10 +53,8 @@ class CsvRowWriter {
     double strainOf(const SamplePoint& p) const;
 
     int16_t initialLengthUm_;
-    PairTexts temperature_;  // temperature_K,temperature_C
-    PairTexts length_;       // length_change_um,strain
-    CountTexts temperatureByCount_;
-    CountTexts lengthByCount_;
+    CountTexts temperatureByCount_;  // temperature_K,temperature_C
+    CountTexts lengthByCount_;       // length_change_um,strain
 };
 
 // One row on its own, as CsvRowWriter writes it.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "codepage/FieldText.h"
 #include "export/HeaderFields.h"
 #include "export/HeaderTexts.h"
 #include "export/ShortestText.h"
@@ -66,7 +67,7 @@ json fieldJson(const MeasurementHeader& h, const HeaderField& field) {
             if constexpr (std::is_same_v<T, float>)
                 return realJson(value);
             else if constexpr (std::is_same_v<T, std::string>)
-                return headerTextUtf8(value);
+                return fieldTextToUtf8(value);
             else
                 return value;
         },

@@ -55,7 +55,8 @@ nlohmann::ordered_json headerJson(const MeasurementHeader& header);
 std::vector<Quantity> quantitiesOf(const MeasurementHeader& header);
 std::vector<std::string> headerWarnings(const MeasurementHeader& header);
 
-nlohmann::ordered_json exportMetadata(const MeasurementHeader& header, const MetadataSources& sources);
+nlohmann::ordered_json exportMetadata(const MeasurementHeader& header,
+                                      const MetadataSources& sources);
 
 // The object on one line with its line end; invalid UTF-8 in a name becomes
 // U+FFFD instead of an exception.

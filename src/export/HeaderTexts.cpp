@@ -3,9 +3,6 @@
 #include <array>
 #include <vector>
 
-#include "codepage/Cp932.h"
-#include "codepage/FieldText.h"
-
 namespace keldran {
 
 namespace {
@@ -104,10 +101,6 @@ std::string_view blankTrimmed(std::string_view bytes) {
 }
 
 }  // namespace
-
-std::string headerTextUtf8(std::string_view fieldBytes) {
-    return fieldTextToUtf8(fieldBytes);
-}
 
 std::optional<std::string> measuredAtIso(std::string_view dateBytes, std::string_view timeBytes) {
     const std::string_view dateText = blankTrimmed(dateBytes);

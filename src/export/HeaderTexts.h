@@ -7,11 +7,6 @@
 
 namespace keldran {
 
-// A text field as UTF-8: trailing blanks and zero bytes dropped, the rest
-// decoded from CP932 as glibc iconv does (0x5C stays a backslash), a byte or
-// pair without a character as U+FFFD. Control bytes are kept.
-std::string headerTextUtf8(std::string_view fieldBytes);
-
 // MeasuredDate and MeasuredTime as ISO 8601, without a zone (the record keeps
 // none): "1998-04-08T10:23:45", or "1998-04-08T10:23" when the time has no
 // seconds, or the date alone when the time is blank or does not parse.

@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "dataset/SampleScaling.h"
 #include "dataset/MeasurementHeader.h"
+#include "dataset/SampleScaling.h"
 
 namespace keldran {
 
@@ -19,6 +19,7 @@ namespace keldran {
 // Singles keep their shortest digits; doubles keep the 16 significant digits
 // the library writes.
 std::string writeXlsxWorkbook(const std::string& hostPath, std::span<const SamplePoint> samples,
-                              const MeasurementHeader& header, const nlohmann::ordered_json& metadata);
+                              const MeasurementHeader& header,
+                              const nlohmann::ordered_json& metadata);
 
 }  // namespace keldran

@@ -45,19 +45,19 @@ TEST(CsvExport, RowsAreShortestTextsWithStrainOnlyForAPositiveLength) {
     EXPECT_EQ(header, "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n");
 }
 
-// The writer reuses the texts of a repeated temperature or length: every row
-// must still be the row made on its own, whatever repeats around it.
+// The writer reuses the texts of a repeated temperature or length count:
+// every row must still be the row made on its own, whatever repeats around it.
 TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
-    const SamplePoint points[] = {
-        {1, 0, 298.16f, 0.1f},    {2, 0.5f, 298.16f, 0.1f}, {3, 1, 298.16f, 0.2f},
-        {4, 1.5f, 298.24f, 0.2f}, {5, 2, 298.24f, -0.0f},   {6, 2.5f, 298.24f, 0.0f},
-        {7, 3, 0.0f, 0.0f},       {8, 3.5f, -0.0f, 0.2f},   {9, 4, 298.16f, 0.1f},
-    };
+    const int16_t counts[][2] = {{3727, 50}, {3727, 50}, {3727, 100}, {3728, 100},    {3728, 0},
+                                 {0, 0},     {-1, 100},  {3727, 50},  {-32768, 32767}};
+    const ScaleInputs inputs{5, 0.002f};
     for (int16_t length : {int16_t{5000}, int16_t{0}}) {
         CsvRowWriter writer(length);
-        for (const SamplePoint& p : points) {
+        int16_t n = 0;
+        for (const auto& c : counts) {
+            const SamplePoint p = scaleSample(++n, c[0], c[1], inputs);
             char alone[kMaxCsvRowBytes], inRun[kMaxCsvRowBytes];
-            EXPECT_EQ(std::string(inRun, writer.write(inRun, p)),
+            EXPECT_EQ(std::string(inRun, writer.write(inRun, p, c[0], c[1])),
                       std::string(alone, writeCsvRow(alone, p, length)))
                 << p.number << " " << length;
         }
@@ -109,8 +109,9 @@ TEST(CsvExport, FailuresAreTheConversionsFailures) {
     int devNull = ::open("/dev/null", O_WRONLY);
     EXPECT_EQ(test::failureOf(
                   [&] { exportCsvDataSet(set.header, set.channel(0), missing, devNull, "x"); }),
-              test::failureOf(
-                  [&] { convertDataSet(set.header, set.channel(0), missing, devNull, "x", Layout::comma); }));
+              test::failureOf([&] {
+                  convertDataSet(set.header, set.channel(0), missing, devNull, "x", Layout::comma);
+              }));
     ::close(devNull);
     int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
@@ -118,7 +119,8 @@ TEST(CsvExport, FailuresAreTheConversionsFailures) {
         [&] { exportCsvDataSet(set.header, set.channel(0), set.channel(1), full, "x"); });
     EXPECT_NE(exportFailure, 0);
     EXPECT_EQ(exportFailure, test::failureOf([&] {
-                  convertDataSet(set.header, set.channel(0), set.channel(1), full, "x", Layout::comma);
+                  convertDataSet(set.header, set.channel(0), set.channel(1), full, "x",
+                                 Layout::comma);
               }));
     ::close(full);
 }

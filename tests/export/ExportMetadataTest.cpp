@@ -7,10 +7,10 @@
 #include <random>
 #include <set>
 
+#include "dataset/HeaderFile.h"
 #include "export/ExportMetadata.h"
 #include "export/HeaderFields.h"
 #include "export/HeaderTexts.h"
-#include "dataset/HeaderFile.h"
 #include "support/TestSupport.h"
 
 namespace keldran {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "dataset/SampleSet.h"
 #include "export/ExportFixture.h"
 #include "export/ExportMetadata.h"
-#include "dataset/SampleSet.h"
 #include "export/XlsxExport.h"
 
 namespace keldran {
