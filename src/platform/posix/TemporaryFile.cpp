@@ -23,14 +23,16 @@ constexpr int kRandomCharacters = 8;
 
 // Read by signal handlers: plain data, written with every signal of this
 // thread blocked and published by each slot's flag. One slot for each
-// temporary in flight: the workers of a command line each have one.
+// temporary in flight: the workers of a command line each have one. The
+// flags sit apart from the names, so a scan reads one cache line instead of
+// touching a page of every slot.
 constexpr int kSlots = kTemporariesInFlight;
 struct RememberedTemporary {
     char temporary[PATH_MAX + 1];
     char final[PATH_MAX + 1];
-    volatile sig_atomic_t inUse;
 };
 RememberedTemporary remembered[kSlots] = {};
+volatile sig_atomic_t inUse[kSlots] = {};
 std::mutex slotsLock;  // between threads; handlers only read
 
 class AllSignalsBlocked {
@@ -50,13 +52,13 @@ void remember(const std::string& temporaryPath, const std::string& finalPath) {
     AllSignalsBlocked blocked;
     if (temporaryPath.size() > PATH_MAX || finalPath.size() > PATH_MAX) return;
     std::lock_guard<std::mutex> guard(slotsLock);
-    for (RememberedTemporary& slot : remembered) {
-        if (slot.inUse) continue;
-        std::memcpy(slot.temporary, temporaryPath.c_str(), temporaryPath.size() + 1);
-        std::memcpy(slot.final, finalPath.c_str(), finalPath.size() + 1);
+    for (int i = 0; i < kSlots; ++i) {
+        if (inUse[i]) continue;
+        std::memcpy(remembered[i].temporary, temporaryPath.c_str(), temporaryPath.size() + 1);
+        std::memcpy(remembered[i].final, finalPath.c_str(), finalPath.size() + 1);
         // A handler may run on another thread, whose signals are not held here.
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        slot.inUse = 1;
+        inUse[i] = 1;
         return;
     }
 }
@@ -64,8 +66,8 @@ void remember(const std::string& temporaryPath, const std::string& finalPath) {
 void forget(const std::string& temporaryPath) {
     AllSignalsBlocked blocked;
     std::lock_guard<std::mutex> guard(slotsLock);
-    for (RememberedTemporary& slot : remembered)
-        if (slot.inUse && temporaryPath == slot.temporary) slot.inUse = 0;
+    for (int i = 0; i < kSlots; ++i)
+        if (inUse[i] && temporaryPath == remembered[i].temporary) inUse[i] = 0;
 }
 
 std::string directoryPart(const std::string& path) {
@@ -185,20 +187,20 @@ void discardTemporary(const std::string& temporaryPath) {
 
 void removeRememberedTemporary() {
     const int savedErrno = errno;
-    for (RememberedTemporary& slot : remembered) {
-        if (!slot.inUse) continue;
-        slot.inUse = 0;
-        ::unlink(slot.temporary);
+    for (int i = 0; i < kSlots; ++i) {
+        if (!inUse[i]) continue;
+        inUse[i] = 0;
+        ::unlink(remembered[i].temporary);
     }
     errno = savedErrno;
 }
 
 void placeRememberedTemporary() {
     const int savedErrno = errno;
-    for (RememberedTemporary& slot : remembered) {
-        if (!slot.inUse) continue;
-        slot.inUse = 0;
-        ::rename(slot.temporary, slot.final);
+    for (int i = 0; i < kSlots; ++i) {
+        if (!inUse[i]) continue;
+        inUse[i] = 0;
+        ::rename(remembered[i].temporary, remembered[i].final);
     }
     errno = savedErrno;
 }
