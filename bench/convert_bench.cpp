@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchDataSet.h"
 #include "dataset/Conversion.h"
+#include "dataset/ConversionWorkspace.h"
 #include "dialogue/ConversionScreen.h"
 #include "dialogue/RunState.h"
 
@@ -49,6 +51,23 @@ void BM_ConvertWithoutEcho(benchmark::State& state) {
     reportRss(state);
 }
 BENCHMARK(BM_ConvertWithoutEcho)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The conversion as a process that converts one data set makes it: every
+// text and buffer made afresh, none kept from an earlier data set.
+void BM_ConvertFirstDataSet(benchmark::State& state) {
+    const auto layout = static_cast<int16_t>(state.range(0));
+    BenchData& d = data();
+    const fs::path out = d.dir / "RUN.TMA";
+    for (auto _ : state) {
+        auto workspace = std::make_unique<ConversionWorkspace>();
+        int fd = createOut(out);
+        convertDataSet(d.header, d.channel(0), d.channel(1), fd, out.string(), Layout(layout),
+                       *workspace);
+        ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(out)));
+}
+BENCHMARK(BM_ConvertFirstDataSet)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The interactive writers: the same lines plus one echo line per sample.
 void BM_ConvertWithEcho(benchmark::State& state) {

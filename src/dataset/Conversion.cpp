@@ -1,5 +1,8 @@
 #include "dataset/Conversion.h"
 
+#include <mutex>
+#include <vector>
+
 #include "dataset/ChannelFiles.h"
 #include "dataset/OutputWriter.h"
 
@@ -23,8 +26,8 @@ void writeCountLines(OutputWriter& output, LayoutTexts& texts, const int16_t* co
 void convertUnwatched(ConversionFiles& files, LayoutTexts& texts, int16_t last,
                       ConversionWorkspace& workspace) {
     const auto count = static_cast<std::size_t>(last);
-    workspace.counts0.resize(count);
-    workspace.counts1.resize(count);
+    workspace.counts0.ensureSize(count);
+    workspace.counts1.ensureSize(count);
     readChannelCounts(files.channel0, last, workspace.counts0.data());
     readChannelCounts(files.channel1, last, workspace.counts1.data());
     writeCountLines(files.output, texts, workspace.counts0.data(), workspace.counts1.data(), last);
@@ -47,9 +50,42 @@ void convertWatched(ConversionFiles& files, LayoutTexts& texts, const ScaleInput
 
 }  // namespace
 
+namespace {
+
+class WorkspacePool {
+  public:
+    ConversionWorkspace* take() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (idle_.empty()) return new ConversionWorkspace;
+        ConversionWorkspace* workspace = idle_.back();
+        idle_.pop_back();
+        return workspace;
+    }
+    void giveBack(ConversionWorkspace* workspace) {
+        std::lock_guard<std::mutex> guard(lock_);
+        idle_.push_back(workspace);
+    }
+
+  private:
+    std::mutex lock_;
+    std::vector<ConversionWorkspace*> idle_;
+};
+
+WorkspacePool& workspacePool() {
+    static WorkspacePool* pool = new WorkspacePool;  // outlives every thread
+    return *pool;
+}
+
+struct WorkspaceLease {
+    ConversionWorkspace* workspace = workspacePool().take();
+    ~WorkspaceLease() { workspacePool().giveBack(workspace); }
+};
+
+}  // namespace
+
 ConversionWorkspace& threadWorkspace() {
-    thread_local ConversionWorkspace workspace;
-    return workspace;
+    thread_local WorkspaceLease lease;
+    return *lease.workspace;
 }
 
 SamplePoint readChannelSample(ConversionFiles& files, const ScaleInputs& inputs, int16_t n) {
@@ -103,8 +139,7 @@ void convertDataSet(const MeasurementHeader& header, const std::string& channel0
     try {
         openChannelFile(files.channel0, channel0Path);
         openChannelFile(files.channel1, channel1Path);
-        if (workspace.output.size() < kUnwatchedOutputBytes)
-            workspace.output.resize(kUnwatchedOutputBytes);
+        workspace.output.ensureSize(kUnwatchedOutputBytes);
         files.output.buffer.swap(workspace.output);  // kept from the last data set
         attachOutput(files.output, outputFd, outputName);
         convertSamples(files, header, layout, nullptr, workspace);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dataset/ScratchArray.h"
+
 namespace keldran {
 
 inline constexpr std::size_t kChannelBlockBytes = 64 * 1024;
@@ -34,7 +36,7 @@ struct OutputWriter {
     bool ownsFd = true;  // false when the caller lends the descriptor
     std::string hostPath;
     std::string temporaryPath;  // renamed onto hostPath once closed; empty when none
-    std::vector<char> buffer;
+    ScratchArray<char> buffer;
     std::size_t used = 0;
     bool failed = false;
 };

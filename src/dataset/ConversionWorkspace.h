@@ -4,23 +4,24 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include "dataset/ColumnTexts.h"
 #include "dataset/SampleLines.h"
+#include "dataset/ScratchArray.h"
 
 namespace keldran {
 
 struct ConversionWorkspace {
-    std::vector<int16_t> counts0;
-    std::vector<int16_t> counts1;
-    std::vector<char> output;  // lent to the output writer while a data set is written
+    ScratchArray<int16_t> counts0;
+    ScratchArray<int16_t> counts1;
+    ScratchArray<char> output;  // lent to the output writer while a data set is written
     LayoutTexts texts[kLayoutCount];
 
     LayoutTexts& textsOf(Layout layout) { return texts[layoutIndex(layout)]; }
 };
 
-// The calling thread's own workspace.
+// The calling thread's own workspace. A thread that ends gives it back for
+// the next one; workspaces are never freed, so the process does not unmap
+// its large buffers one by one just before it exits.
 ConversionWorkspace& threadWorkspace();
 
 }  // namespace keldran

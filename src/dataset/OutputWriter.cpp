@@ -26,7 +26,7 @@ void prepare(OutputWriter& writer, int fd, bool owns, const std::string& name) {
     writer.fd = fd;
     writer.ownsFd = owns;
     writer.hostPath = name;
-    if (writer.buffer.size() < kOutputBufferBytes) writer.buffer.resize(kOutputBufferBytes);
+    writer.buffer.ensureSize(kOutputBufferBytes);
     writer.used = 0;
     writer.failed = false;
 }
@@ -94,7 +94,7 @@ void flushOutput(OutputWriter& writer) {
 
 int finishOutput(OutputWriter& writer) {
     if (writer.fd < 0) {
-        std::vector<char>().swap(writer.buffer);
+        writer.buffer.release();
         return 0;
     }
     int err = writeBuffer(writer);
@@ -102,7 +102,7 @@ int finishOutput(OutputWriter& writer) {
     if (err == 0 && !writer.failed) err = closeErr;
     writer.fd = -1;
     writer.used = 0;
-    std::vector<char>().swap(writer.buffer);
+    writer.buffer.release();
     return err;
 }
 
