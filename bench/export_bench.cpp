@@ -16,6 +16,7 @@
 #include "dataset/SampleSet.h"
 #include "export/CsvExport.h"
 #include "export/ExportMetadata.h"
+#include "export/WorkbookContent.h"
 #include "export/XlsxExport.h"
 
 namespace {
@@ -66,8 +67,8 @@ void BM_ExportXlsx(benchmark::State& state) {
     const MetadataSources sources{"bench", "RUN.DM", d.channel(0), d.channel(1), "RUN.xlsx", {}};
     for (auto _ : state) {
         const auto samples = readSamplePoints(d.header, d.channel(0), d.channel(1));
-        const std::string error =
-            writeXlsxWorkbook(out.string(), samples, d.header, exportMetadata(d.header, sources));
+        const std::string error = writeXlsxWorkbook(
+            out.string(), workbookContent(samples, d.header, exportMetadata(d.header, sources)));
         if (!error.empty()) abort();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(out)));

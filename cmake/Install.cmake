@@ -3,10 +3,13 @@
 include(GNUInstallDirs)
 
 install(TARGETS keldran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The picture module, where the program looks for it: ../lib/keldran/ from bin/.
-if(TARGET keldran-pictures)
-  install(TARGETS keldran-pictures LIBRARY DESTINATION lib/keldran)
-endif()
+# The picture and workbook modules, where the program looks for them:
+# ../lib/keldran/ from bin/.
+foreach(module keldran-pictures keldran-xlsx)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION lib/keldran)
+  endif()
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/keldran.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/keldran
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)

@@ -15,6 +15,7 @@
 #include "dataset/SampleSet.h"
 #include "export/CsvExport.h"
 #include "export/ExportMetadata.h"
+#include "export/WorkbookContent.h"
 #include "export/XlsxExport.h"
 #include "ground/Failure.h"
 #include "platform/HostOutput.h"
@@ -95,8 +96,9 @@ std::optional<ExportOptions> readOptions(std::span<const std::string> arguments)
 void writeWorkbook(const ReadDataSet& set, const nlohmann::ordered_json& metadata) {
     const std::vector<SamplePoint> samples =
         readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    const WorkbookContent content = workbookContent(samples, set.header, metadata);
     writeThroughTemporary(set.files.outputPath, [&](int, const std::string& temporary) {
-        const std::string error = writeXlsxWorkbook(temporary, samples, set.header, metadata);
+        const std::string error = writeXlsxWorkbook(temporary, content);
         if (!error.empty())
             raiseFailure(FailureNumber::badPath,
                          "cannot write output file " + set.files.outputPath + ": " + error);

@@ -7,16 +7,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "export/CsvExport.h"
-#include "export/ExportMetadata.h"
-#include "export/HeaderFields.h"
-#include "export/ShortestText.h"
-
 namespace keldran {
 
 namespace {
-
-using json = nlohmann::ordered_json;
 
 // Keeps the first error of the many calls a workbook takes.
 struct SheetWriter {
@@ -32,69 +25,47 @@ struct SheetWriter {
     void number(lxw_row_t row, lxw_col_t col, double value) {
         keep(worksheet_write_number(sheet, row, col, value, nullptr));
     }
-    // A JSON value as the cell's type; null leaves the cell empty.
-    void value(lxw_row_t row, lxw_col_t col, const json& v) {
-        if (v.is_number())
-            number(row, col, v.get<double>());
-        else if (v.is_string())
-            text(row, col, v.get<std::string>());
-        else if (v.is_boolean())
-            keep(worksheet_write_boolean(sheet, row, col, v.get<bool>(), nullptr));
+    void cell(lxw_row_t row, lxw_col_t col, const WorkbookCell& c) {
+        switch (c.kind) {
+            case WorkbookCell::Kind::number:
+                return number(row, col, c.number);
+            case WorkbookCell::Kind::text:
+                return text(row, col, c.text);
+            case WorkbookCell::Kind::boolean:
+                return keep(worksheet_write_boolean(sheet, row, col, c.boolean, nullptr));
+            case WorkbookCell::Kind::empty:
+                return;
+        }
     }
 };
 
-constexpr const char* kDataColumns[] = {
-    "sample",
-    "time (s)",
-    "temperature (K)",
-    "temperature (\u00b0C)",
-    "length change (\u00b5m)",
-    "strain (\u0394L/L0)",
-};
-
-void writeDataSheet(SheetWriter& w, std::span<const SamplePoint> samples, int16_t initialLength) {
-    for (lxw_col_t c = 0; c < 6; ++c) w.text(0, c, kDataColumns[c]);
+void writeDataSheet(SheetWriter& w, const WorkbookContent& content) {
+    for (lxw_col_t c = 0; c < kWorkbookDataColumns; ++c) w.text(0, c, kWorkbookDataHeadings[c]);
     worksheet_freeze_panes(w.sheet, 1, 0);
     worksheet_set_column(w.sheet, 0, 5, 18, nullptr);
     lxw_row_t row = 1;
-    for (const SamplePoint& p : samples) {
-        w.number(row, 0, p.number);
-        w.number(row, 1, doubleOfShortestText(p.timeSec));
-        w.number(row, 2, doubleOfShortestText(p.temperatureK));
-        w.number(row, 3, temperatureCelsius(p));
-        w.number(row, 4, doubleOfShortestText(p.lengthUm));
-        if (initialLength > 0) w.number(row, 5, strainOf(p, initialLength));
+    for (const WorkbookDataRow& r : content.dataRows) {
+        w.number(row, 0, r.sample);
+        w.number(row, 1, r.timeSec);
+        w.number(row, 2, r.temperatureK);
+        w.number(row, 3, r.temperatureC);
+        w.number(row, 4, r.lengthUm);
+        if (content.hasStrain) w.number(row, 5, r.strain);
         ++row;
     }
 }
 
-void writeMetadataRow(SheetWriter& w, lxw_row_t& row, const std::string& name, const json& value,
-                      const std::string& unit) {
-    w.text(row, 0, name);
-    w.value(row, 1, value);
-    w.text(row, 2, unit);
-    ++row;
-}
-
-void writeMetadataSheet(SheetWriter& w, const MeasurementHeader& header, const json& metadata) {
+void writeMetadataSheet(SheetWriter& w, const WorkbookContent& content) {
     worksheet_set_column(w.sheet, 0, 0, 32, nullptr);
     worksheet_set_column(w.sheet, 1, 1, 28, nullptr);
     worksheet_set_column(w.sheet, 2, 2, 32, nullptr);
     lxw_row_t row = 0;
-    writeMetadataRow(w, row, "name", "value", "unit");
-    const json& files = metadata.at("files");
-    writeMetadataRow(w, row, "generator", metadata.at("generator"), "");
-    writeMetadataRow(w, row, "header file", files.at("header"), "");
-    writeMetadataRow(w, row, "channel 0 file", files.at("channels").at(0), "");
-    writeMetadataRow(w, row, "channel 1 file", files.at("channels").at(1), "");
-    writeMetadataRow(w, row, "samples", metadata.at("samples"), "");
-    const json& fields = metadata.at("header");
-    for (const HeaderField& field : headerFields())
-        writeMetadataRow(w, row, field.name, fields.at(field.name), field.unit);
-    for (const Quantity& q : quantitiesOf(header))
-        writeMetadataRow(w, row, q.key, metadata.at("quantities").at(q.key), q.unit);
-    for (const json& warning : metadata.at("warnings"))
-        writeMetadataRow(w, row, "warning", warning, "");
+    for (const WorkbookMetadataRow& r : content.metadataRows) {
+        w.text(row, 0, r.name);
+        w.cell(row, 1, r.value);
+        w.text(row, 2, r.unit);
+        ++row;
+    }
 }
 
 // Length change (column E) against temperature in kelvin (column C).
@@ -145,10 +116,7 @@ std::string errorText(lxw_error error, int hostError) {
 
 }  // namespace
 
-std::string writeXlsxWorkbook(const std::string& hostPath, std::span<const SamplePoint> samples,
-                              const MeasurementHeader& header, const json& metadata) {
-    // Names from the caller may hold bytes that are no UTF-8; the sheet gets U+FFFD there.
-    const json clean = json::parse(metadataLine(metadata));
+std::string writeXlsxWorkbook(const std::string& hostPath, const WorkbookContent& content) {
     // One workbook at a time: the library's messages are held back through
     // the process-wide stderr, which two workers must not swap at once.
     static std::mutex oneAtATime;
@@ -159,9 +127,9 @@ std::string writeXlsxWorkbook(const std::string& hostPath, std::span<const Sampl
     SheetWriter data{workbook_add_worksheet(book, "Data")};
     SheetWriter meta{workbook_add_worksheet(book, "Metadata")};
     if (data.sheet && meta.sheet) {
-        writeDataSheet(data, samples, header.TMAinitialLength);
-        addLengthChart(book, data, samples.size());
-        writeMetadataSheet(meta, header, clean);
+        writeDataSheet(data, content);
+        addLengthChart(book, data, content.dataRows.size());
+        writeMetadataSheet(meta, content);
     } else {
         data.keep(LXW_ERROR_MEMORY_MALLOC_FAILED);
     }

@@ -1,25 +1,16 @@
-// The XLSX export: a sheet "Data" with the CSV's columns as numbers, a sheet
-// "Metadata" with one row per header field, quantity, file and warning
-// (name, value, unit), and a scatter chart of length change against
-// temperature on the data sheet.
+// The XLSX file of a workbook's content, written by libxlsxwriter.
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <span>
 #include <string>
 
-#include "dataset/MeasurementHeader.h"
-#include "dataset/SampleScaling.h"
+#include "export/WorkbookContent.h"
 
 namespace keldran {
 
 // Writes the workbook to hostPath, replacing what is there (the caller makes
-// it a temporary and renames it). `metadata` is exportMetadata's object for
-// the same header. Returns "" on success, else an English text of what failed.
-// Singles keep their shortest digits; doubles keep the 16 significant digits
-// the library writes.
-std::string writeXlsxWorkbook(const std::string& hostPath, std::span<const SamplePoint> samples,
-                              const MeasurementHeader& header,
-                              const nlohmann::ordered_json& metadata);
+// it a temporary and renames it). Returns "" on success, else an English
+// text of what failed. Doubles keep the 16 significant digits the library
+// writes.
+std::string writeXlsxWorkbook(const std::string& hostPath, const WorkbookContent& content);
 
 }  // namespace keldran

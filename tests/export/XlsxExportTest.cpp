@@ -5,6 +5,7 @@
 #include "dataset/SampleSet.h"
 #include "export/ExportFixture.h"
 #include "export/ExportMetadata.h"
+#include "export/WorkbookContent.h"
 #include "export/XlsxExport.h"
 
 namespace keldran {
@@ -31,7 +32,7 @@ TEST(XlsxExport, OpenpyxlReadsBothSheetsTheNumbersAndTheChart) {
     ASSERT_EQ(samples.size(), set.expected.size());
     const auto path = set.dir / "RUN.xlsx";
     const json metadata = exportMetadata(set.header, sourcesOf(set));
-    ASSERT_EQ(writeXlsxWorkbook(path.string(), samples, set.header, metadata), "");
+    ASSERT_EQ(writeXlsxWorkbook(path.string(), workbookContent(samples, set.header, metadata)), "");
 
     test::writeExpectedValues(set.dir / "expected.txt", set.expected, set.header.TMAinitialLength);
     const auto result = test::readBack("xlsx", path, set.dir / "expected.txt");
@@ -68,13 +69,13 @@ TEST(XlsxExport, DataSetWithoutSamplesHasNoChartAndEmptyStrainHasNoCells) {
     test::DiskDataSet set(1, 10, 0, 3, 0);
     const auto path = set.dir / "RUN.xlsx";
     const json metadata = exportMetadata(set.header, sourcesOf(set));
-    ASSERT_EQ(writeXlsxWorkbook(path.string(), set.expected, set.header, metadata), "");
+    ASSERT_EQ(writeXlsxWorkbook(path.string(), workbookContent(set.expected, set.header, metadata)), "");
     test::writeExpectedValues(set.dir / "expected.txt", set.expected, 0);
     const auto result = test::readBack("xlsx", path, set.dir / "expected.txt");
     if (!result) GTEST_SKIP() << "no python3 with openpyxl";
     EXPECT_EQ(result->status, 0) << result->summary["mismatches"].dump(1);
 
-    ASSERT_EQ(writeXlsxWorkbook(path.string(), {}, set.header, metadata), "");
+    ASSERT_EQ(writeXlsxWorkbook(path.string(), workbookContent({}, set.header, metadata)), "");
     test::writeFile(set.dir / "expected.txt", "");
     const auto empty = test::readBack("xlsx", path, set.dir / "expected.txt");
     ASSERT_TRUE(empty);
@@ -91,7 +92,7 @@ TEST(XlsxExport, MissingDirectoryGivesAnErrorTextAndPrintsNothing) {
     const int savedStderr = ::dup(2);
     const int capture = ::open((set.dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(capture, 2);
-    const std::string error = writeXlsxWorkbook(path.string(), set.expected, set.header, metadata);
+    const std::string error = writeXlsxWorkbook(path.string(), workbookContent(set.expected, set.header, metadata));
     ::dup2(savedStderr, 2);
     ::close(savedStderr);
     ::close(capture);

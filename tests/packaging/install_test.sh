@@ -56,6 +56,14 @@ check_tree() {
             fail "$what: keldran plot -o cannot draw with the installed module"
         [[ -s $tmp/$what.png ]] || fail "$what: no picture"
     fi
+    # So do the workbooks, from theirs.
+    if [[ -e $build_dir/keldran-xlsx.so ]]; then
+        [[ -f $root/lib/keldran/keldran-xlsx.so ]] || fail "$what: no lib/keldran/keldran-xlsx.so"
+        mkdir -p "$tmp/$what-xlsx"
+        "$root/bin/keldran" export -q -f xlsx -o "$tmp/$what-xlsx" "$source_dir/examples/SAMPLE.DM" ||
+            fail "$what: keldran export -f xlsx cannot write with the installed module"
+        [[ -s $tmp/$what-xlsx/SAMPLE.xlsx ]] || fail "$what: no workbook"
+    fi
     # The completion registers itself in a plain bash.
     bash -c "source '$root/share/bash-completion/completions/keldran' && complete -p keldran" \
         >/dev/null || fail "$what: the completion registers nothing"
@@ -114,9 +122,9 @@ owner_of() {
     return 1
 }
 
-# Every shared library the binary and the picture module link directly comes
+# Every shared library the binary and its modules link directly comes
 # from a package in Depends.
-needed=$(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so; do
+needed=$(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so "$build_dir"/keldran-xlsx.so; do
     [[ -e $binary ]] && readelf -d "$binary"
 done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 while read -r soname path; do
@@ -125,7 +133,7 @@ while read -r soname path; do
     echo "links $soname ($owner)"
     [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
         fail "the binary links $soname of $owner, which Depends does not name"
-done < <(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so; do
+done < <(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so "$build_dir"/keldran-xlsx.so; do
     [[ -e $binary ]] && ldd "$binary"
 done | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }' | sort -u)
 

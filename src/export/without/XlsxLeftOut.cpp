@@ -4,8 +4,7 @@
 
 namespace keldran {
 
-std::string writeXlsxWorkbook(const std::string&, std::span<const SamplePoint>,
-                              const MeasurementHeader&, const nlohmann::ordered_json&) {
+std::string writeXlsxWorkbook(const std::string&, const WorkbookContent&) {
     return "this build was made without libxlsxwriter, which writes the workbooks";
 }
 
