@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "dataset/SampleLines.h"
+#include "dataset/SampleScaling.h"
 #include "numtext/NumberText.h"
+#include "numtext/TemplateField.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ namespace {
 
 constexpr int kValueCount = 1000000;
 
-enum ValueKind : int { kProgramValues = 0, kRandomBits = 1 };
+enum ValueKind : int { kProgramValues = 0, kRandomBits = 1, kTimeColumn = 2 };
 
 // A million values of the converter's own kinds, a quarter each:
 // temperatures count x 0.08 (0 to 2700 K), times q x (n - 1), length
@@ -85,10 +87,24 @@ std::vector<float> makeRandomBits() {
     return values;
 }
 
+// A time column in order, as one data set writes it, for each sampling time.
+std::vector<float> makeTimeColumns() {
+    std::vector<float> values;
+    for (const std::int16_t samplingTime : {1, 5, 10, 50, 600, 32767})
+        for (std::int16_t n = 1; n <= 32766; ++n)
+            values.push_back(keldran::sampleTime(n, samplingTime));
+    return values;
+}
+
 const std::vector<float>& valuesOf(std::int64_t kind) {
     static const std::vector<float> program = makeProgramValues();
     static const std::vector<float> bits = makeRandomBits();
-    return kind == kProgramValues ? program : bits;
+    static const std::vector<float> times = makeTimeColumns();
+    return kind == kProgramValues ? program : kind == kRandomBits ? bits : times;
+}
+
+const char* labelOf(std::int64_t kind) {
+    return kind == kProgramValues ? "program values" : kind == kRandomBits ? "random bits" : "time columns";
 }
 
 // Runs `write` over the whole set once per iteration; reports time per value
@@ -96,7 +112,7 @@ const std::vector<float>& valuesOf(std::int64_t kind) {
 template <typename Write>
 void runOverValues(benchmark::State& state, Write write) {
     const std::vector<float>& values = valuesOf(state.range(0));
-    state.SetLabel(state.range(0) == kProgramValues ? "program values" : "random bits");
+    state.SetLabel(labelOf(state.range(0)));
     char buffer[keldran::kMaxNumberText];
     std::size_t totalLength = 0;
     const long allocationsBefore = allocationCount.load();
@@ -121,9 +137,24 @@ void plainTextOfSingles(benchmark::State& state) {
                   [](char* out, float value) { return keldran::writePlainText(out, value); });
 }
 
+// Times through the time's template, the rest through the temperature's.
 void templateTextOfSingles(benchmark::State& state) {
+    const keldran::NumTemplate& tmpl = state.range(0) == kTimeColumn
+                                           ? keldran::kFileTimeTemplate
+                                           : keldran::kFileTemperatureTemplate;
+    runOverValues(state, [&tmpl](char* out, float value) {
+        return keldran::writeTemplateText(out, value, tmpl);
+    });
+}
+
+// The same template built into the code, as the file's columns write it.
+void builtInTemplateTextOfSingles(benchmark::State& state) {
+    if (state.range(0) == kTimeColumn)
+        return runOverValues(state, [](char* out, float value) {
+            return keldran::writeTemplateTextOf<keldran::kFileTimeTemplate>(out, value);
+        });
     runOverValues(state, [](char* out, float value) {
-        return keldran::writeTemplateText(out, value, keldran::kFileTemperatureTemplate);
+        return keldran::writeTemplateTextOf<keldran::kFileTemperatureTemplate>(out, value);
     });
 }
 
@@ -144,6 +175,12 @@ BENCHMARK(plainTextOfSingles)->Arg(kProgramValues)->Arg(kRandomBits)->Unit(bench
 BENCHMARK(templateTextOfSingles)
     ->Arg(kProgramValues)
     ->Arg(kRandomBits)
+    ->Arg(kTimeColumn)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(builtInTemplateTextOfSingles)
+    ->Arg(kProgramValues)
+    ->Arg(kRandomBits)
+    ->Arg(kTimeColumn)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(toCharsShortest)->Arg(kProgramValues)->Arg(kRandomBits)->Unit(benchmark::kMillisecond);
 BENCHMARK(snprintfSevenDigits)

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "numtext/TemplateField.h"
+
 namespace keldran {
 
 namespace {
@@ -35,14 +37,15 @@ char* writeCommaEcho(char* out, const SamplePoint& p) {
     return writeEchoValues(out, p);
 }
 
+// The file's columns are written most: their templates are built in.
 char* writeFileTime(char* out, float value) {
-    return writeTemplateText(out, value, kFileTimeTemplate);
+    return writeTemplateTextOf<kFileTimeTemplate>(out, value);
 }
 char* writeFileTemperature(char* out, float value) {
-    return writeTemplateText(out, value, kFileTemperatureTemplate);
+    return writeTemplateTextOf<kFileTemperatureTemplate>(out, value);
 }
 char* writeFileLength(char* out, float value) {
-    return writeTemplateText(out, value, kFileLengthTemplate);
+    return writeTemplateTextOf<kFileLengthTemplate>(out, value);
 }
 char* writeRoundedTemperature(char* out, float value) {
     return writeBarePlainText(out, roundedTemperature(value));

@@ -31,7 +31,7 @@ inline constexpr std::uint64_t kPowersOfTen[20] = {
 };
 
 // Number of decimal digits of a value of at least 1.
-inline int countDigits(std::uint64_t value) {
+[[gnu::always_inline]] inline int countDigits(std::uint64_t value) {
     const int guess = (std::bit_width(value) * 1233) >> 12;  // about log10(2^width)
     return guess + 1 - (value < kPowersOfTen[guess] ? 1 : 0);
 }
@@ -61,12 +61,15 @@ inline RoundedDigits dropTrailingZeros(RoundedDigits value) {
     return value;
 }
 
+// "00" to "99", two characters each.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes exactly `count` digits of `value` (leading zeros if it is shorter).
-inline void writeDigits(char* out, std::uint64_t value, int count) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+[[gnu::always_inline]] inline void writeDigits(char* out, std::uint64_t value, int count) {
+    constexpr const char* kPairs = kDigitPairs;
     char* end = out + count;
     while (end - out >= 2) {
         const unsigned pair = static_cast<unsigned>(value % 100) * 2;
@@ -75,6 +78,21 @@ inline void writeDigits(char* out, std::uint64_t value, int count) {
         *--end = kPairs[pair];
     }
     if (end != out) *--end = static_cast<char>('0' + value % 10);
+}
+
+// The eight decimal digits of a value below 10^8 as eight bytes 0 to 9, the
+// first digit in the lowest byte (the order of text in memory on a
+// little-endian machine): all four pairs divided at once in one register.
+[[gnu::always_inline]] inline std::uint64_t eightDigitBytes(std::uint64_t value) {
+    const std::uint64_t merged = (value / 10000) | ((value % 10000) << 32);
+    // 10486 / 2^20 is 1/100 closely enough below 10^4; 103 / 2^10 is 1/10 below 100.
+    const std::uint64_t top = ((merged * 10486) >> 20) & ((0x7Full << 32) | 0x7Full);
+    const std::uint64_t bottom = merged - 100 * top;
+    const std::uint64_t hundreds = (bottom << 16) + top;
+    std::uint64_t tens = (hundreds * 103) >> 10;
+    tens &= (0xFull << 48) | (0xFull << 32) | (0xFull << 16) | 0xFull;
+    tens += (hundreds - 10 * tens) << 8;
+    return tens;
 }
 
 // The first digit, "." and the other digits when there are any, then "E", the

@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "numtext/DecimalDigits.h"
@@ -17,9 +19,29 @@ struct SevenDigits {
     int pointPosition;  // exponent + count
 };
 
+constexpr std::uint64_t kSixDigits = 1000000;
+constexpr std::uint64_t kSevenDigits = 10000000;
+
+// Seven digits, the usual case: all made at once, and the trailing zeros
+// then found among them, with no division for each.
+bool sevenDigitsAtOnce(std::uint64_t digits, int exponent, SevenDigits& seven) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (digits < kSixDigits || digits >= kSevenDigits) return false;
+    // Byte i is digit i; the eighth byte is 0, and so is no first digit.
+    const std::uint64_t bytes = eightDigitBytes(digits) >> 8;
+    const std::uint64_t text = bytes + 0x0030303030303030ull;
+    std::memcpy(seven.digits, &text, sizeof text);
+    const int last = 7 - std::countl_zero(bytes) / 8;  // the last digit that is no 0
+    seven.count = last + 1;
+    seven.exponent = exponent + 6 - last;
+    seven.pointPosition = exponent + 7;
+    return true;
+}
+
 SevenDigits sevenDigitsOf(RoundedDigits rounded) {
-    rounded = dropTrailingZeros(rounded);
     SevenDigits seven;
+    if (sevenDigitsAtOnce(rounded.digits, rounded.exponent, seven)) return seven;
+    rounded = dropTrailingZeros(rounded);
     seven.count = countDigits(rounded.digits);
     seven.exponent = rounded.exponent;
     seven.pointPosition = rounded.exponent + seven.count;
@@ -30,9 +52,6 @@ SevenDigits sevenDigitsOf(RoundedDigits rounded) {
 SevenDigits sevenDigits(const SixteenDigits& value) {
     return sevenDigitsOf(roundToDigits(value.digits, value.exponent, 7));
 }
-
-constexpr std::uint64_t kSixDigits = 1000000;
-constexpr std::uint64_t kSevenDigits = 10000000;
 
 // The seven-digit rounding of a nonzero value by way of the templates'
 // fixed-point rounding at 6 - k decimals, k the place of the first digit of

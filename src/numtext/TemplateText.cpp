@@ -5,22 +5,16 @@
 #include "numtext/FieldRounding.h"
 #include "numtext/NumberText.h"
 #include "numtext/PlainRule.h"
+#include "numtext/TemplateField.h"
 
 namespace keldran {
 
-namespace {
+namespace fieldtext {
 
-// A value wider than its field by up to this many positions is written in
-// full after a "%"; beyond that it goes into exponent form.
-constexpr int kMaxOverflowPositions = 4;
+namespace {
 
 char* writeRepeated(char* out, char c, int count) {
     for (int i = 0; i < count; ++i) *out++ = c;
-    return out;
-}
-
-char* writeLiteral(char* out, const char* literal, int length) {
-    for (int i = 0; i < length; ++i) *out++ = literal[i];
     return out;
 }
 
@@ -39,8 +33,8 @@ char* writeDecimals(char* out, const char* digits, const FieldDigits& field, int
     return writeRepeated(out, '0', decimals - written);
 }
 
-// The sign, the digits before the point and the decimals, in a field that
-// fits or overflows by at most kMaxOverflowPositions.
+}  // namespace
+
 char* writeFittingField(char* out, const FieldDigits& field, bool negative, int excess,
                         const NumTemplate& tmpl) {
     bool zeroBeforePoint = false;
@@ -72,13 +66,6 @@ char* writeFittingField(char* out, const FieldDigits& field, bool negative, int 
     return out;
 }
 
-// Positions the value needs beyond the field's integer places.
-int excessOf(const FieldDigits& field, bool negative, const NumTemplate& tmpl) {
-    const int needed = std::max(field.pointPosition, 0) + (negative ? 1 : 0);
-    return needed - tmpl.integerPlaces;
-}
-
-// The field by way of the sixteen-digit cut, which every value can take.
 char* writeFieldExact(char* out, const SingleParts& parts, const NumTemplate& tmpl) {
     const SixteenDigits value = sixteenDigits(parts);
     const FieldDigits field = roundFieldExact(value, tmpl.decimalPlaces);
@@ -94,49 +81,7 @@ char* writeFieldExact(char* out, const SingleParts& parts, const NumTemplate& tm
     return writeFittingField(out, field, negative, excess, tmpl);
 }
 
-// units / 10^decimals, by constants for the templates' usual decimals: a
-// division by a variable costs more than the rest of the field.
-std::uint64_t wholeUnits(std::uint64_t units, int decimals) {
-    switch (decimals) {
-        case 0:
-            return units;
-        case 1:
-            return units / 10;
-        case 2:
-            return units / 100;
-        case 3:
-            return units / 1000;
-        default:
-            return units / kPowersOfTen[decimals];
-    }
-}
-
-// A field that fits, from its value in units of the last place, right to
-// left across the field's fixed width: the decimals, the point, the digits
-// before it (or a "0" where a blank is left), the sign, blanks.
-char* writeUnitsInField(char* out, std::uint64_t units, bool negative, const NumTemplate& tmpl) {
-    const int decimals = tmpl.decimalPlaces;
-    char* const end = out + tmpl.integerPlaces + (tmpl.hasPoint ? 1 : 0) + decimals;
-    char* at = end;
-    const std::uint64_t whole = wholeUnits(units, decimals);
-    at -= decimals;
-    writeDigits(at, units - whole * kPowersOfTen[decimals], decimals);
-    if (tmpl.hasPoint) *--at = '.';
-    if (whole > 0) {
-        const int count = countDigits(whole);
-        at -= count;
-        writeDigits(at, whole, count);
-    } else if (at - out > (negative ? 1 : 0)) {
-        *--at = '0';
-    }
-    if (negative) *--at = '-';
-    while (at > out) *--at = ' ';
-    return end;
-}
-
-// The fixed-point rounding where it settles the value and the value fits.
-char* writeField(char* out, float value, const NumTemplate& tmpl) {
-    const SingleParts parts = splitSingle(value);
+char* writeFieldOfParts(char* out, const SingleParts& parts, const NumTemplate& tmpl) {
     FieldDigits field;
     if (roundFieldFast(parts, tmpl.decimalPlaces, field)) {
         const int excess = excessOf(field, parts.negative, tmpl);
@@ -147,12 +92,10 @@ char* writeField(char* out, float value, const NumTemplate& tmpl) {
     return writeFieldExact(out, parts, tmpl);
 }
 
-}  // namespace
+}  // namespace fieldtext
 
 char* writeTemplateText(char* out, float value, const NumTemplate& tmpl) {
-    out = writeLiteral(out, tmpl.literalBefore, tmpl.literalBeforeLength);
-    out = writeField(out, value, tmpl);
-    return writeLiteral(out, tmpl.literalAfter, tmpl.literalAfterLength);
+    return fieldtext::writeTemplateTextInline(out, value, tmpl);
 }
 
 std::string templateText(float value, const NumTemplate& tmpl) {
