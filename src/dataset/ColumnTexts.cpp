@@ -36,6 +36,10 @@ void ColumnTexts::reset(const LayoutColumn& column, std::size_t keyCount, int16_
     }
     column_ = column;
     samplingTime_ = samplingTime;
+    tenthsPerSample_ = column.value == ColumnValue::time && column.writeTenths &&
+                               sampleTimeIsWholeTenths(samplingTime)
+                           ? static_cast<uint32_t>(samplingTime)
+                           : 0;
     resolutionBits_ = std::bit_cast<uint32_t>(resolution);
 }
 
@@ -67,7 +71,7 @@ float ColumnTexts::valueOf(uint32_t key) const {
 
 char* ColumnTexts::fill(char* out, uint32_t key) {
     char text[kMaxNumberText];
-    const char* end = column_.write(text, valueOf(key));
+    const char* end = make(text, key);
     const auto length = static_cast<std::size_t>(end - text);
     std::memcpy(out, text, length);
     if (length >= 1 && length <= kSlotText) {

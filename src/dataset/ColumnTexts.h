@@ -30,7 +30,7 @@ class ColumnTexts {
     // The text of `key`, copied to out, which has room for kSlotText + 1
     // bytes beyond the text; returns its end.
     char* put(char* out, uint32_t key) {
-        if (!slots_) return column_.write(out, valueOf(key));
+        if (!slots_) return make(out, key);
         const Slot& slot = slots_[key];
         if (slot.length == 0) return fill(out, key);
         std::memcpy(out, slot.text, sizeof slot);  // one 16-byte copy
@@ -52,12 +52,17 @@ class ColumnTexts {
 
     char* fill(char* out, uint32_t key);
     float valueOf(uint32_t key) const;
+    char* make(char* out, uint32_t key) const {
+        if (tenthsPerSample_ != 0) return column_.writeTenths(out, tenthsPerSample_ * (key - 1));
+        return column_.write(out, valueOf(key));
+    }
 
     std::unique_ptr<Slot[], FreeSlots> slots_;
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};
     int16_t samplingTime_ = 0;
+    uint32_t tenthsPerSample_ = 0;  // a time made from whole tenths; 0 otherwise
     uint32_t resolutionBits_ = 0;
 };
 

@@ -41,6 +41,13 @@ char* writeCommaEcho(char* out, const SamplePoint& p) {
 char* writeFileTime(char* out, float value) {
     return writeTemplateTextOf<kFileTimeTemplate>(out, value);
 }
+// No arithmetic in singles: the time is exactly tenths / 10, the text fits
+// the field below 10^7 tenths, and beyond it tenths / 5 / 2 is the single
+// sampleTime made (tenths is 5m x (n - 1), m x (n - 1) < 2^24).
+char* writeFileTimeTenths(char* out, uint32_t tenths) {
+    if (tenths < 10000000) return writeTemplateUnitsOf<kFileTimeTemplate>(out, tenths);
+    return writeFileTime(out, static_cast<float>(tenths / 5) / 2.0f);
+}
 char* writeFileTemperature(char* out, float value) {
     return writeTemplateTextOf<kFileTemperatureTemplate>(out, value);
 }
@@ -57,7 +64,7 @@ char* writeRoundedLength(char* out, float value) {
 constexpr LayoutWriters kLayouts[] = {
     {Layout::comma,
      kCommaHeaderLine,
-     {{ColumnValue::time, writeFileTime},
+     {{ColumnValue::time, writeFileTime, writeFileTimeTenths},
       {ColumnValue::temperature, writeFileTemperature},
       {ColumnValue::length, writeFileLength}},
      3,

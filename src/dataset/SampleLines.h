@@ -38,6 +38,9 @@ enum class ColumnValue : uint8_t { time, temperature, length };
 struct LayoutColumn {
     ColumnValue value;
     char* (*write)(char* out, float value);  // at most kMaxNumberText bytes
+    // For a time column: the same text from the time in whole tenths of a
+    // second, where sampleTimeIsWholeTenths says that is the time; else null.
+    char* (*writeTenths)(char* out, uint32_t tenths) = nullptr;
 };
 
 inline constexpr int kMaxLayoutColumns = 3;

@@ -35,6 +35,13 @@ float sampleTime(int16_t n, int16_t samplingTime) {
     return plusZeroIfTiny(step * elapsed);
 }
 
+// samplingTime = 5m gives the step m / 2, which a single holds exactly, and
+// with m <= 512 every product m x (n - 1) / 2 (n - 1 <= 32766) stays below
+// 2^24, so the product is exact too: 5m x (n - 1) tenths.
+bool sampleTimeIsWholeTenths(int16_t samplingTime) {
+    return samplingTime > 0 && samplingTime % 5 == 0 && samplingTime <= 5 * 512;
+}
+
 float sampleTemperature(int16_t count0) {
     return plusZeroIfTiny(static_cast<float>(count0) * kTemperaturePerCount);
 }

@@ -31,6 +31,9 @@ SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleIn
 // The three values of scaleSample one by one: each depends on one count (or
 // on n) and the inputs alone, which lets a column's texts be kept by count.
 float sampleTime(int16_t n, int16_t samplingTime);
+// Whether sampleTime(n, samplingTime) is exactly samplingTime x (n - 1)
+// tenths of a second for every n: for a multiple of 0.5 s up to 256 s.
+bool sampleTimeIsWholeTenths(int16_t samplingTime);
 float sampleTemperature(int16_t count0);
 float sampleLength(int16_t count1, float resolution);
 

@@ -59,12 +59,14 @@ std::vector<int16_t> randomCounts(std::mt19937& random, size_t count) {
 TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
     std::mt19937 random(99);
     // Repeats of an interval and a resolution (the tables are kept), changes
-    // of each, both layouts in turn, and intervals that make times overflow.
+    // of each, both layouts in turn, intervals that make times overflow, and
+    // times made from whole tenths (2560) and from singles (2565, 1).
     const DataSetRun runs[] = {
         {5, 0.002f, Layout::comma}, {5, 0.002f, Layout::comma}, {5, 0.002f, Layout::comma},
         {5, 0.1f, Layout::comma},   {7, 0.1f, Layout::tab},     {7, 0.1f, Layout::comma},
         {-3, 0.1f, Layout::comma},  {-3, 0.1f, Layout::comma},  {32767, 1e6f, Layout::comma},
         {32767, 1e6f, Layout::tab}, {5, 0.002f, Layout::tab},   {5, 0.002f, Layout::comma},
+        {2560, 0.1f, Layout::comma}, {2565, 0.1f, Layout::comma}, {1, 0.1f, Layout::comma},
     };
     ConversionWorkspace workspace;
     for (const DataSetRun& run : runs) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "dataset/SampleLines.h"
+#include "dataset/SampleScaling.h"
 
 namespace keldran {
 namespace {
@@ -61,6 +63,34 @@ TEST(SampleLines, EchoOfBothLayouts) {
     EXPECT_EQ(echo(p, Layout::comma), "Nr.= 307 %1002670.2  sec -2621.44  K   -3276.800 um");
     p = scaleSample(32767, 0, 0, {1, 0.1f});
     EXPECT_EQ(echo(p, Layout::tab), "  3276.6  sec     0.00  K       0.000 um");
+}
+
+// The time column's text from whole tenths against its text from the single
+// sampleTime makes: every n for some intervals, every 7th n and the last ones
+// for every interval that has whole tenths, overflowing fields included.
+TEST(SampleLines, TimeFromWholeTenthsIsTheTimeFromItsSingle) {
+    const LayoutColumn& time = writersOf(Layout::comma).columns[0];
+    ASSERT_EQ(time.value, ColumnValue::time);
+    ASSERT_NE(time.writeTenths, nullptr);
+    const auto check = [&time](int16_t samplingTime, int16_t n) {
+        const float single = sampleTime(n, samplingTime);
+        const auto tenths = static_cast<uint32_t>(samplingTime) * static_cast<uint32_t>(n - 1);
+        ASSERT_EQ(static_cast<double>(single) * 10.0, static_cast<double>(tenths));
+        char want[kMaxNumberText];
+        char got[kMaxNumberText];
+        const std::string_view wanted(want, time.write(want, single) - want);
+        ASSERT_EQ(std::string_view(got, time.writeTenths(got, tenths) - got), wanted)
+            << "interval " << samplingTime << ", n " << n;
+    };
+    for (const int16_t samplingTime : {5, 10, 25, 50, 600, 2555, 2560})
+        for (int n = 1; n <= 32767; ++n) check(samplingTime, static_cast<int16_t>(n));
+    for (int16_t samplingTime = 5; samplingTime <= 2560; samplingTime += 5) {
+        ASSERT_TRUE(sampleTimeIsWholeTenths(samplingTime));
+        for (int n = 1; n <= 32767; n += 7) check(samplingTime, static_cast<int16_t>(n));
+        for (int n = 32667; n <= 32767; ++n) check(samplingTime, static_cast<int16_t>(n));
+    }
+    for (const int16_t samplingTime : {-5, 0, 1, 3, 7, 2565, 32767})
+        EXPECT_FALSE(sampleTimeIsWholeTenths(samplingTime)) << samplingTime;
 }
 
 }  // namespace
