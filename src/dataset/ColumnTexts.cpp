@@ -1,5 +1,6 @@
 #include "dataset/ColumnTexts.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <new>
@@ -31,8 +32,12 @@ void ColumnTexts::reset(const LayoutColumn& column, std::size_t keyCount, int16_
         slots_.reset(static_cast<Slot*>(std::calloc(keyCount, sizeof(Slot))));
         if (!slots_) throw std::bad_alloc();
         keyCount_ = keyCount;
+        touchedLow_ = 1;
+        touchedHigh_ = 0;
     } else {
         std::memset(slots_.get(), 0, keyCount * sizeof(Slot));
+        touchedLow_ = 0;
+        touchedHigh_ = static_cast<uint32_t>(keyCount - 1);
     }
     column_ = column;
     samplingTime_ = samplingTime;
@@ -41,6 +46,30 @@ void ColumnTexts::reset(const LayoutColumn& column, std::size_t keyCount, int16_
                            ? static_cast<uint32_t>(samplingTime)
                            : 0;
     resolutionBits_ = std::bit_cast<uint32_t>(resolution);
+}
+
+void ColumnTexts::zeroSlots(uint32_t low, uint32_t high) {
+    std::memset(&slots_[low], 0, (high - low + 1) * sizeof(Slot));
+}
+
+void ColumnTexts::touchKeys(uint32_t low, uint32_t high) {
+    if (!slots_ || low > high || high >= keyCount_) return;
+    if (touchedLow_ > touchedHigh_) {
+        zeroSlots(low, high);
+        touchedLow_ = low;
+        touchedHigh_ = high;
+        return;
+    }
+    // Zeroed slots are only texts to make again, so the span between the
+    // ranges may be zeroed too: the touched keys stay one range.
+    if (low < touchedLow_) {
+        zeroSlots(low, touchedLow_ - 1);
+        touchedLow_ = low;
+    }
+    if (high > touchedHigh_) {
+        zeroSlots(touchedHigh_ + 1, high);
+        touchedHigh_ = high;
+    }
 }
 
 bool ColumnTexts::holds(const LayoutColumn& column, int16_t samplingTime, float resolution) const {
@@ -127,6 +156,48 @@ char* LayoutTexts::writeLines(char* out, const char* limit, int& n, int last,
     for (; n <= last && out <= limit; ++n)
         out = writeLine(out, static_cast<int16_t>(n), counts0[n - 1], counts1[n - 1]);
     return out;
+}
+
+namespace {
+
+// The keys of counts from low to high: one range, or two where they pass
+// from negative (keys 32768 up) to zero and above.
+template <class Touch>
+void touchCountKeys(const int16_t* counts, int last, Touch touch) {
+    int16_t low = counts[0];
+    int16_t high = counts[0];
+    for (int i = 1; i < last; ++i) {
+        low = std::min(low, counts[i]);
+        high = std::max(high, counts[i]);
+    }
+    const auto key = [](int16_t count) { return static_cast<uint32_t>(static_cast<uint16_t>(count)); };
+    if (low < 0 && high >= 0) {
+        touch(key(low), key(-1));
+        touch(0, key(high));
+    } else {
+        touch(key(low), key(high));
+    }
+}
+
+}  // namespace
+
+void LayoutTexts::touchKeysOf(const int16_t* counts0, const int16_t* counts1, int last) {
+    if (last < 1) return;
+    for (int c = 0; c < columnCount_; ++c) {
+        ColumnTexts& column = columns_[c];
+        const auto touch = [&column](uint32_t low, uint32_t high) { column.touchKeys(low, high); };
+        switch (static_cast<ColumnValue>(keyOf_[c])) {
+            case ColumnValue::time:
+                column.touchKeys(1, static_cast<uint32_t>(last));
+                break;
+            case ColumnValue::temperature:
+                touchCountKeys(counts0, last, touch);
+                break;
+            case ColumnValue::length:
+                touchCountKeys(counts1, last, touch);
+                break;
+        }
+    }
 }
 
 void LayoutTexts::prepare(Layout layout, const ScaleInputs& inputs) {

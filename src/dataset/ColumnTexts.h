@@ -27,6 +27,12 @@ class ColumnTexts {
     bool holds(const LayoutColumn& column, int16_t samplingTime, float resolution) const;
     bool hasSlots() const { return slots_ != nullptr; }
 
+    // Writes the slots of keys low to high before any of them is read. A
+    // fresh page that is read first and written then faults twice, and in a
+    // process of several workers the second fault stops every worker to
+    // flush its view of the memory. Slots already written keep their texts.
+    void touchKeys(uint32_t low, uint32_t high);
+
     // The text of `key`, copied to out, which has room for kSlotText + 1
     // bytes beyond the text; returns its end.
     char* put(char* out, uint32_t key) {
@@ -57,7 +63,12 @@ class ColumnTexts {
         return column_.write(out, valueOf(key));
     }
 
+    void zeroSlots(uint32_t low, uint32_t high);
+
     std::unique_ptr<Slot[], FreeSlots> slots_;
+    // Keys touchedLow_ to touchedHigh_ are written; none while low > high.
+    uint32_t touchedLow_ = 1;
+    uint32_t touchedHigh_ = 0;
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};
@@ -91,6 +102,9 @@ class LayoutTexts {
         *out++ = '\n';
         return out;
     }
+
+    // Touches the slots of every key samples 1 to last use (ColumnTexts::touchKeys).
+    void touchKeysOf(const int16_t* counts0, const int16_t* counts1, int last);
 
     // The lines of samples n, n + 1, ... up to last while out stays at or
     // below limit; n is left at the first sample not written.
