@@ -84,7 +84,7 @@ if command -v hyperfine >/dev/null; then
     while read -r name mean; do MEAN[$name]=$mean; done < <("$PYTHON" - "$WORK/times.json" <<'EOF'
 import json, sys
 for r in json.load(open(sys.argv[1]))["results"]:
-    print(r["command"], r["mean"] * 1000)
+    print(r["command"], r["median"] * 1000)
 EOF
 )
 else
@@ -97,7 +97,7 @@ else
     done
 fi
 
-printf '%-10s %10s\n' command "mean ms"
+printf '%-10s %10s\n' command "median ms"
 for name in "${ORDER[@]}"; do printf '%-10s %10.2f\n' "$name" "${MEAN[$name]}"; done
 for layout in 1 2; do
     "$PYTHON" - "${MEAN[keldran-$layout]}" "${MEAN[copy-$layout]}" "${MEAN[numpy-$layout]}" "$layout" <<'EOF'

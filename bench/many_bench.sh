@@ -69,18 +69,18 @@ EOF2
 BYTES=$(du -sb "$WORK/ref" | cut -f1)
 echo "200 data sets of $SAMPLES samples, layout $LAYOUT: $BYTES bytes of output; $(nproc) cores"
 
-mean_ms() { "$PYTHON" -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"]*1000)' "$1"; }
+median_ms() { "$PYTHON" -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"]*1000)' "$1"; }
 
-hyperfine -N --warmup 2 --min-runs 10 --prepare "sh -c 'rm -rf $WORK/out; mkdir $WORK/out'" \
+hyperfine -N --warmup 2 --min-runs 20 --prepare "sh -c 'rm -rf $WORK/out; mkdir $WORK/out'" \
     -n keldran "$KELDRAN -q -l $LAYOUT -o $WORK/out $(names 200)" \
     --export-json "$WORK/k.json" >/dev/null
-hyperfine -N --warmup 2 --min-runs 10 --prepare "rm -rf $WORK/copy" \
+hyperfine -N --warmup 2 --min-runs 20 --prepare "rm -rf $WORK/copy" \
     -n cp "cp -r $WORK/ref $WORK/copy" --export-json "$WORK/c.json" >/dev/null
 hyperfine -N --runs 2 --prepare "sh -c 'rm -rf $WORK/out; mkdir $WORK/out'" \
     -n numpy "$PYTHON $WORK/convert_many.py $WORK/out $LAYOUT $(names 200)" \
     --export-json "$WORK/n.json" >/dev/null
-K=$(mean_ms "$WORK/k.json"); C=$(mean_ms "$WORK/c.json"); N=$(mean_ms "$WORK/n.json")
-printf '%-24s %10s\n' command "mean ms"
+K=$(median_ms "$WORK/k.json"); C=$(median_ms "$WORK/c.json"); N=$(median_ms "$WORK/n.json")
+printf '%-24s %10s\n' command "median ms"
 printf '%-24s %10.1f\n' "keldran (200, -j 1)" "$K" "cp -r of the outputs" "$C" "numpy script" "$N"
 awk -v k="$K" -v c="$C" -v n="$N" \
     'BEGIN { printf "keldran %.2fx cp -r (target within 1.5x); numpy %.1fx keldran\n", k / c, n / k }'
@@ -90,6 +90,6 @@ for count in 1 10 100 1000; do
     hyperfine -N --warmup 1 --min-runs 5 --prepare "sh -c 'rm -rf $WORK/out; mkdir $WORK/out'" \
         -n "$count" "$KELDRAN -q -l $LAYOUT -o $WORK/out $(names "$count")" \
         --export-json "$WORK/p.json" >/dev/null
-    awk -v t="$(mean_ms "$WORK/p.json")" -v n="$count" \
+    awk -v t="$(median_ms "$WORK/p.json")" -v n="$count" \
         'BEGIN { printf "  %5d data sets: %9.1f ms, %6.3f ms each\n", n, t, t / n }'
 done

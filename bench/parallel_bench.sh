@@ -36,11 +36,18 @@ NAMES=$(cd "$WORK/in" && ls *.DM | sed "s|^|$WORK/in/|" | tr '\n' ' ')
 CORES=0-3
 echo "cores: $(nproc) on the machine, the runs held to $CORES"
 
+# Each run writes new files (the directories are emptied before it). Run
+# over the outputs of the last run, a conversion waits on the disk instead:
+# ext4 starts writing a file out when it is renamed over another, so the
+# 190 MB must reach the disk, at any number of workers ("replacing").
 for command in convert export; do
-    hyperfine --warmup 1 --runs 5 \
+    hyperfine --warmup 1 --runs 10 --prepare "rm -rf $WORK/one/* $WORK/four/*" \
         -n "$command -j 1" "taskset -c $CORES $KELDRAN $command -q -j 1 -o $WORK/one $NAMES" \
         -n "$command -j 4" "taskset -c $CORES $KELDRAN $command -q -j 4 -o $WORK/four $NAMES"
     diff -r "$WORK/one" "$WORK/four" >/dev/null && echo "$command: -j 1 and -j 4 wrote the same bytes"
+    hyperfine --warmup 1 --runs 5 \
+        -n "$command -j 1, replacing" "taskset -c $CORES $KELDRAN $command -q -j 1 -o $WORK/one $NAMES" \
+        -n "$command -j 4, replacing" "taskset -c $CORES $KELDRAN $command -q -j 4 -o $WORK/four $NAMES"
     /usr/bin/time -f "$command -j 4: peak resident memory %M KB" \
         taskset -c $CORES "$KELDRAN" $command -q -j 4 -o "$WORK/four" $NAMES
     rm -rf "$WORK/one"/* "$WORK/four"/*

@@ -52,8 +52,13 @@ void ColumnTexts::zeroSlots(uint32_t low, uint32_t high) {
     std::memset(&slots_[low], 0, (high - low + 1) * sizeof(Slot));
 }
 
-void ColumnTexts::touchKeys(uint32_t low, uint32_t high) {
+void ColumnTexts::touchKeys(uint32_t low, uint32_t high, bool makeAll) {
     if (!slots_ || low > high || high >= keyCount_) return;
+    touchSlots(low, high);
+    if (makeAll) makeTexts(low, high);
+}
+
+void ColumnTexts::touchSlots(uint32_t low, uint32_t high) {
     if (touchedLow_ > touchedHigh_) {
         zeroSlots(low, high);
         touchedLow_ = low;
@@ -103,12 +108,21 @@ char* ColumnTexts::fill(char* out, uint32_t key) {
     const char* end = make(text, key);
     const auto length = static_cast<std::size_t>(end - text);
     std::memcpy(out, text, length);
-    if (length >= 1 && length <= kSlotText) {
-        Slot& slot = slots_[key];
-        std::memcpy(slot.text, text, length);
-        slot.length = static_cast<uint8_t>(length);
-    }
+    keep(key, text, length);
     return out + length;
+}
+
+void ColumnTexts::keep(uint32_t key, const char* text, std::size_t length) {
+    if (length < 1 || length > kSlotText) return;
+    Slot& slot = slots_[key];
+    std::memcpy(slot.text, text, length);
+    slot.length = static_cast<uint8_t>(length);
+}
+
+void ColumnTexts::makeTexts(uint32_t low, uint32_t high) {
+    char text[kMaxNumberText];
+    for (uint32_t key = low; key <= high; ++key)
+        if (slots_[key].length == 0) keep(key, text, static_cast<std::size_t>(make(text, key) - text));
 }
 
 // The same bytes as writeLine, with everything the loop reads held in locals:
@@ -185,10 +199,15 @@ void LayoutTexts::touchKeysOf(const int16_t* counts0, const int16_t* counts1, in
     if (last < 1) return;
     for (int c = 0; c < columnCount_; ++c) {
         ColumnTexts& column = columns_[c];
-        const auto touch = [&column](uint32_t low, uint32_t high) { column.touchKeys(low, high); };
+        // A span of keys not much wider than the samples is made in order:
+        // neighbouring values' texts come faster than texts in the order
+        // the samples ask for them, and the lines then only copy.
+        const auto touch = [&column, last](uint32_t low, uint32_t high) {
+            column.touchKeys(low, high, high - low < 2 * static_cast<uint32_t>(last));
+        };
         switch (static_cast<ColumnValue>(keyOf_[c])) {
             case ColumnValue::time:
-                column.touchKeys(1, static_cast<uint32_t>(last));
+                touch(1, static_cast<uint32_t>(last));
                 break;
             case ColumnValue::temperature:
                 touchCountKeys(counts0, last, touch);

@@ -30,8 +30,9 @@ class ColumnTexts {
     // Writes the slots of keys low to high before any of them is read. A
     // fresh page that is read first and written then faults twice, and in a
     // process of several workers the second fault stops every worker to
-    // flush its view of the memory. Slots already written keep their texts.
-    void touchKeys(uint32_t low, uint32_t high);
+    // flush its view of the memory. Slots already written keep their texts;
+    // with makeAll every text of the keys is made now.
+    void touchKeys(uint32_t low, uint32_t high, bool makeAll);
 
     // The text of `key`, copied to out, which has room for kSlotText + 1
     // bytes beyond the text; returns its end.
@@ -64,6 +65,9 @@ class ColumnTexts {
     }
 
     void zeroSlots(uint32_t low, uint32_t high);
+    void touchSlots(uint32_t low, uint32_t high);
+    void keep(uint32_t key, const char* text, std::size_t length);
+    void makeTexts(uint32_t low, uint32_t high);
 
     std::unique_ptr<Slot[], FreeSlots> slots_;
     // Keys touchedLow_ to touchedHigh_ are written; none while low > high.
