@@ -39,6 +39,8 @@ void ColumnTexts::reset(const LayoutColumn& column, std::size_t keyCount, int16_
         touchedLow_ = 0;
         touchedHigh_ = static_cast<uint32_t>(keyCount - 1);
     }
+    madeLow_ = 1;
+    madeHigh_ = 0;
     column_ = column;
     samplingTime_ = samplingTime;
     tenthsPerSample_ = column.value == ColumnValue::time && column.writeTenths &&
@@ -119,39 +121,61 @@ void ColumnTexts::keep(uint32_t key, const char* text, std::size_t length) {
     slot.length = static_cast<uint8_t>(length);
 }
 
-void ColumnTexts::makeTexts(uint32_t low, uint32_t high) {
+void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
     char text[kMaxNumberText];
     for (uint32_t key = low; key <= high; ++key)
         if (slots_[key].length == 0) keep(key, text, static_cast<std::size_t>(make(text, key) - text));
 }
 
+// Keys madeLow_ to madeHigh_ have their texts (or have texts too long to
+// keep): the next data set over the same counts makes only what it adds.
+void ColumnTexts::makeTexts(uint32_t low, uint32_t high) {
+    const bool meets = madeLow_ <= madeHigh_ && low <= madeHigh_ + 1 && madeLow_ <= high + 1;
+    if (!meets) {
+        makeMissing(low, high);
+        if (madeLow_ > madeHigh_ || high - low > madeHigh_ - madeLow_) {
+            madeLow_ = low;
+            madeHigh_ = high;
+        }
+        return;
+    }
+    if (low < madeLow_) {
+        makeMissing(low, madeLow_ - 1);
+        madeLow_ = low;
+    }
+    if (high > madeHigh_) {
+        makeMissing(madeHigh_ + 1, high);
+        madeHigh_ = high;
+    }
+}
+
 // The same bytes as writeLine, with everything the loop reads held in locals:
 // stores through char* could otherwise alter any member, so the compiler
-// would read them all again after every store.
-template <int Columns>
+// would read them all again after every store. The columns' keys are
+// template arguments, so that a line's keys stay in registers. A column
+// without slots (a time met for the first time) makes each text through put.
+template <int... Keys>
 char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
                                 const int16_t* counts0, const int16_t* counts1) {
-    const ColumnTexts::Slot* slots[Columns];
-    uint8_t keyOf[Columns];
-    for (int c = 0; c < Columns; ++c) {
-        slots[c] = columns_[c].slots();
-        keyOf[c] = keyOf_[c];
-    }
+    constexpr int kColumns = sizeof...(Keys);
+    constexpr int kKeyOf[] = {Keys...};
+    const ColumnTexts::Slot* slots[kColumns];
+    for (int c = 0; c < kColumns; ++c) slots[c] = columns_[c].slots();
     const char separator = separator_;
     int at = n;
     for (; at <= last && out <= limit; ++at) {
         const uint32_t keys[] = {static_cast<uint32_t>(at), static_cast<uint16_t>(counts0[at - 1]),
                                  static_cast<uint16_t>(counts1[at - 1])};
-        for (int c = 0; c < Columns; ++c) {
-            const uint32_t key = keys[keyOf[c]];
-            const ColumnTexts::Slot& slot = slots[c][key];
-            if (slot.length != 0) {
-                std::memcpy(out, &slot, sizeof slot);
-                out += slot.length;
+        for (int c = 0; c < kColumns; ++c) {
+            const uint32_t key = keys[kKeyOf[c]];
+            const ColumnTexts::Slot* slot = slots[c] ? &slots[c][key] : nullptr;
+            if (slot && slot->length != 0) {
+                std::memcpy(out, slot, sizeof *slot);
+                out += slot->length;
             } else {
                 out = columns_[c].put(out, key);
             }
-            *out++ = c + 1 < Columns ? separator : '\r';
+            *out++ = c + 1 < kColumns ? separator : '\r';
         }
         *out++ = '\n';
     }
@@ -161,12 +185,13 @@ char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
 
 char* LayoutTexts::writeLines(char* out, const char* limit, int& n, int last,
                               const int16_t* counts0, const int16_t* counts1) {
-    bool allSlots = true;
-    for (int c = 0; c < columnCount_; ++c) allSlots = allSlots && columns_[c].hasSlots();
-    if (allSlots && columnCount_ == 3)
-        return writeLinesOf<3>(out, limit, n, last, counts0, counts1);
-    if (allSlots && columnCount_ == 2)
-        return writeLinesOf<2>(out, limit, n, last, counts0, counts1);
+    constexpr auto time = static_cast<uint8_t>(ColumnValue::time);
+    constexpr auto temperature = static_cast<uint8_t>(ColumnValue::temperature);
+    constexpr auto length = static_cast<uint8_t>(ColumnValue::length);
+    if (columnCount_ == 3 && keyOf_[0] == time && keyOf_[1] == temperature && keyOf_[2] == length)
+        return writeLinesOf<time, temperature, length>(out, limit, n, last, counts0, counts1);
+    if (columnCount_ == 2 && keyOf_[0] == temperature && keyOf_[1] == length)
+        return writeLinesOf<temperature, length>(out, limit, n, last, counts0, counts1);
     for (; n <= last && out <= limit; ++n)
         out = writeLine(out, static_cast<int16_t>(n), counts0[n - 1], counts1[n - 1]);
     return out;

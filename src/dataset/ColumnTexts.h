@@ -68,11 +68,15 @@ class ColumnTexts {
     void touchSlots(uint32_t low, uint32_t high);
     void keep(uint32_t key, const char* text, std::size_t length);
     void makeTexts(uint32_t low, uint32_t high);
+    void makeMissing(uint32_t low, uint32_t high);
 
     std::unique_ptr<Slot[], FreeSlots> slots_;
     // Keys touchedLow_ to touchedHigh_ are written; none while low > high.
     uint32_t touchedLow_ = 1;
     uint32_t touchedHigh_ = 0;
+    // Keys madeLow_ to madeHigh_ have their texts; none while low > high.
+    uint32_t madeLow_ = 1;
+    uint32_t madeHigh_ = 0;
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};
@@ -116,7 +120,7 @@ class LayoutTexts {
                      const int16_t* counts1);
 
   private:
-    template <int Columns>
+    template <int... Keys>
     char* writeLinesOf(char* out, const char* limit, int& n, int last, const int16_t* counts0,
                        const int16_t* counts1);
 
