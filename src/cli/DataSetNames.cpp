@@ -34,13 +34,24 @@ std::string fileIn(const std::string& directory, const std::string& name) {
     return directory + (found ? *found : name);
 }
 
+std::string resolvedIn(DirectoryNames* directories, const std::string& directory) {
+    return directories ? directories->resolved(directory) : resolveHostPath(directory);
+}
+
 }  // namespace
 
+const std::string& DirectoryNames::resolved(const std::string& directory) {
+    auto at = resolved_.find(directory);
+    if (at == resolved_.end()) at = resolved_.emplace(directory, resolveHostPath(directory)).first;
+    return at->second;
+}
+
 DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
-                         bool toStandardOutput, const std::string& outputExtension) {
+                         bool toStandardOutput, const std::string& outputExtension,
+                         DirectoryNames* directories) {
     const std::string stem =
         endsWithHeaderExtension(argument) ? argument.substr(0, argument.size() - 3) : argument;
-    const std::string directory = resolveHostPath(directoryOf(stem));
+    const std::string directory = resolvedIn(directories, directoryOf(stem));
     std::string baseName = stem.substr(directoryOf(stem).size());
     if (baseName.empty() || baseName == "." || baseName == "..")
         raiseFailure(FailureNumber::badFileName, "'" + argument + "' names no data set");
@@ -57,7 +68,7 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
     files.channel1Path = fileIn(directory, baseName + ".1");
     if (!toStandardOutput) {
         const std::string target =
-            outputDirectory.empty() ? directory : withSlash(resolveHostPath(outputDirectory));
+            outputDirectory.empty() ? directory : withSlash(resolvedIn(directories, outputDirectory));
         files.outputPath = fileIn(target, baseName + outputExtension);
     }
     return files;

@@ -1,6 +1,7 @@
 // From a command-line argument to the host paths of one data set's files.
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace keldran {
@@ -12,6 +13,16 @@ struct DataSetFiles {
     std::string outputPath;  // the ".TMA" file; empty when the text goes to standard output
 };
 
+// Directories of a command line resolved once each: its data sets are named
+// together, before any output is written.
+class DirectoryNames {
+  public:
+    const std::string& resolved(const std::string& directory);
+
+  private:
+    std::map<std::string, std::string> resolved_;
+};
+
 // The argument names the ".DM" file (extension in any case) or the base path
 // without extension. The directories, the header and the channel files
 // resolve in any case; the output takes the header's base name and goes into
@@ -19,7 +30,8 @@ struct DataSetFiles {
 // ".TMA" file of that name in any case. Raises a Failure for an argument
 // without a base name.
 DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
-                         bool toStandardOutput, const std::string& outputExtension = ".TMA");
+                         bool toStandardOutput, const std::string& outputExtension = ".TMA",
+                         DirectoryNames* directories = nullptr);
 
 // The output of another kind beside `outputPath` (".json" beside "RUN1.csv"),
 // an existing file of that name in any case.

@@ -1,5 +1,7 @@
 #include "cli/OutputClaims.h"
 
+#include <unordered_map>
+
 #include "ground/Failure.h"
 
 namespace keldran {
@@ -8,21 +10,23 @@ NamedDataSets nameEveryDataSet(const std::vector<std::string>& arguments,
                                const std::string& outputDirectory, bool toStandardOutput,
                                const std::string& outputExtension) {
     NamedDataSets named;
+    DirectoryNames directories;  // most data sets of a batch share their directories
     for (const std::string& argument : arguments) {
         try {
-            named.files.push_back(
-                nameDataSet(argument, outputDirectory, toStandardOutput, outputExtension));
+            named.files.push_back(nameDataSet(argument, outputDirectory, toStandardOutput,
+                                              outputExtension, &directories));
         } catch (const Failure&) {
             named.files.emplace_back();
         }
     }
     named.earlierWriters.resize(named.files.size());
+    std::unordered_map<std::string, std::vector<size_t>> writers;  // by output, in order
     for (size_t i = 0; i < named.files.size(); ++i) {
         const std::optional<DataSetFiles>& later = named.files[i];
         if (!later || later->outputPath.empty()) continue;
-        for (size_t j = 0; j < i; ++j)
-            if (named.files[j] && named.files[j]->outputPath == later->outputPath)
-                named.earlierWriters[i].push_back(j);
+        std::vector<size_t>& earlier = writers[later->outputPath];
+        named.earlierWriters[i] = earlier;
+        earlier.push_back(i);
     }
     return named;
 }

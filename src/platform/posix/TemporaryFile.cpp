@@ -48,8 +48,8 @@ class AllSignalsBlocked {
     sigset_t old_;
 };
 
+// The callers hold every signal of their thread while they remember or forget.
 void remember(const std::string& temporaryPath, const std::string& finalPath) {
-    AllSignalsBlocked blocked;
     if (temporaryPath.size() > PATH_MAX || finalPath.size() > PATH_MAX) return;
     std::lock_guard<std::mutex> guard(slotsLock);
     for (int i = 0; i < kSlots; ++i) {
@@ -64,7 +64,6 @@ void remember(const std::string& temporaryPath, const std::string& finalPath) {
 }
 
 void forget(const std::string& temporaryPath) {
-    AllSignalsBlocked blocked;
     std::lock_guard<std::mutex> guard(slotsLock);
     for (int i = 0; i < kSlots; ++i)
         if (inUse[i] && temporaryPath == remembered[i].temporary) inUse[i] = 0;
