@@ -13,13 +13,16 @@ float plusZeroIfTiny(float x) {
     return std::fabs(x) < FLT_MIN ? 0.0f : x;
 }
 
-// floor(x * scale + 0.5) / scale with each operation rounded to single.
-float roundHalfUp(float x, float scale) {
+// floor(x * scale + 0.5) with each operation rounded to single.
+float unitsHalfUp(float x, float scale) {
     float a = x * scale;
     a = a + 0.5f;
-    a = std::floor(a);
-    a = a / scale;
-    return plusZeroIfTiny(a);
+    return std::floor(a);
+}
+
+// floor(x * scale + 0.5) / scale with each operation rounded to single.
+float roundHalfUp(float x, float scale) {
+    return plusZeroIfTiny(unitsHalfUp(x, scale) / scale);
 }
 
 }  // namespace
@@ -64,6 +67,13 @@ float roundedTemperature(float temperatureK) {
 }
 float roundedLength(float lengthUm) {
     return roundHalfUp(lengthUm, 1000.0f);
+}
+
+float roundedTemperatureUnits(float temperatureK) {
+    return unitsHalfUp(temperatureK, 100.0f);
+}
+float roundedLengthUnits(float lengthUm) {
+    return unitsHalfUp(lengthUm, 1000.0f);
 }
 
 }  // namespace keldran

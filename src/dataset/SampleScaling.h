@@ -40,5 +40,10 @@ float sampleLength(int16_t count1, float resolution);
 // The rounded values of the tab file: temperature to 2 decimals, length to 3.
 float roundedTemperature(float temperatureK);
 float roundedLength(float lengthUm);
+// The same values in whole hundredths and thousandths, before the division
+// that makes them singles: roundedTemperature(t) is the single nearest to
+// roundedTemperatureUnits(t) / 100 (zero as +0), and likewise the length.
+float roundedTemperatureUnits(float temperatureK);
+float roundedLengthUnits(float lengthUm);
 
 }  // namespace keldran

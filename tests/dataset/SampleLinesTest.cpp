@@ -93,5 +93,37 @@ TEST(SampleLines, TimeFromWholeTenthsIsTheTimeFromItsSingle) {
         EXPECT_FALSE(sampleTimeIsWholeTenths(samplingTime)) << samplingTime;
 }
 
+// The tab file's columns write a rounded value of fewer than 10^7 units from
+// its units; the plain text of the rounded single must say the same. Every
+// such value of both columns, and values halfway between them.
+TEST(SampleLines, RoundedColumnsFromTheirUnitsAreTheRoundedSinglesText) {
+    const LayoutWriters& tab = writersOf(Layout::tab);
+    struct Column {
+        const LayoutColumn& column;
+        float (*rounded)(float);
+        float scale;
+    };
+    const Column columns[] = {{tab.columns[0], roundedTemperature, 100.0f},
+                              {tab.columns[1], roundedLength, 1000.0f}};
+    for (const Column& c : columns) {
+        const auto check = [&c](float value) {
+            char want[kMaxNumberText];
+            const char* wantEnd = writePlainText(want, c.rounded(value));
+            const char* wantStart = want[0] == ' ' ? want + 1 : want;
+            char got[kMaxNumberText];
+            const char* gotEnd = c.column.write(got, value);
+            ASSERT_EQ(std::string_view(got, gotEnd - got),
+                      std::string_view(wantStart, wantEnd - wantStart))
+                << "value " << value << ", scale " << c.scale;
+        };
+        for (int32_t units = -10000000; units <= 10000000; ++units) {
+            check(static_cast<float>(units) / c.scale);
+            if (units % 7 == 0) check((static_cast<float>(units) + 0.5f) / c.scale);
+        }
+        for (const float value : {1e5f, 99999.99f, -99999.99f, 1e6f, 3.4e38f, -3.4e38f})
+            check(value);
+    }
+}
+
 }  // namespace
 }  // namespace keldran
