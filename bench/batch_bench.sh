@@ -6,9 +6,9 @@
 #
 #   bench/batch_bench.sh [path/to/keldran]      (default: build-bench/keldran)
 #
-# Uses hyperfine when it is installed (apt-get install -y hyperfine), else
-# timed loops; numpy for /usr/bin/python3 (apt-get install -y python3-numpy);
-# /usr/bin/time for the memory (apt-get install -y time).
+# Times whole processes in interleaved rounds (medians); numpy for
+# /usr/bin/python3 (apt-get install -y python3-numpy); /usr/bin/time for the
+# memory (apt-get install -y time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +18,7 @@ PYTHON=/usr/bin/python3
 SAMPLES=32767
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-mkdir "$WORK/out"
+mkdir "$WORK/out" "$WORK/out-1" "$WORK/out-2"
 
 # A data set of 32767 samples: a heating ramp with noise, mode 2.
 "$PYTHON" - "$WORK" "$SAMPLES" <<'EOF'
@@ -58,7 +58,8 @@ else:
                fmt="%.7g", delimiter="\t", newline="\r\n")
 EOF
 
-# The copies copy each layout's own output bytes.
+# The copies copy each layout's own output bytes. Each command writes a file
+# of its own, so that every run replaces what its last run wrote.
 for layout in 1 2; do
     "$KELDRAN" -q -l "$layout" -o "$WORK/out" "$WORK/DATA"
     mv "$WORK/out/DATA.TMA" "$WORK/copy-source-$layout"
@@ -67,35 +68,49 @@ echo "data set: $SAMPLES samples; output $(stat -c %s "$WORK/copy-source-1") byt
      "$(stat -c %s "$WORK/copy-source-2") bytes (layout 2); $(nproc) cores"
 
 declare -A COMMANDS=(
-    [copy-1]="cp $WORK/copy-source-1 $WORK/out/copy"
-    [copy-2]="cp $WORK/copy-source-2 $WORK/out/copy"
-    [keldran-1]="$KELDRAN -l 1 -o $WORK/out $WORK/DATA"
-    [keldran-2]="$KELDRAN -l 2 -o $WORK/out $WORK/DATA"
+    [copy-1]="cp $WORK/copy-source-1 $WORK/out/copy-1"
+    [copy-2]="cp $WORK/copy-source-2 $WORK/out/copy-2"
+    [keldran-1]="$KELDRAN -l 1 -o $WORK/out-1 $WORK/DATA"
+    [keldran-2]="$KELDRAN -l 2 -o $WORK/out-2 $WORK/DATA"
     [numpy-1]="$PYTHON $WORK/convert.py $WORK 1"
     [numpy-2]="$PYTHON $WORK/convert.py $WORK 2"
 )
 ORDER=(copy-1 copy-2 keldran-1 keldran-2 numpy-1 numpy-2)
 declare -A MEAN
 
-if command -v hyperfine >/dev/null; then
-    args=()
-    for name in "${ORDER[@]}"; do args+=(-n "$name" "${COMMANDS[$name]}"); done
-    hyperfine -N --warmup 5 --min-runs 30 --export-json "$WORK/times.json" "${args[@]}" >/dev/null
-    while read -r name mean; do MEAN[$name]=$mean; done < <("$PYTHON" - "$WORK/times.json" <<'EOF'
-import json, sys
-for r in json.load(open(sys.argv[1]))["results"]:
-    print(r["command"], r["median"] * 1000)
+# Round after round, each command once per round, so that a busy moment of
+# the machine falls on all of them alike; the median of each. (hyperfine
+# runs one command after the other, and the ratios moved by a third.)
+for name in "${ORDER[@]}"; do echo "$name ${COMMANDS[$name]}"; done >"$WORK/commands"
+while read -r name median; do MEAN[$name]=$median; done < <("$PYTHON" - "$WORK/commands" <<'EOF'
+import os, statistics, sys, time
+commands = [line.split(" ", 1) for line in open(sys.argv[1]).read().splitlines()]
+devnull = os.open(os.devnull, os.O_WRONLY)
+times = {name: [] for name, _ in commands}
+
+def run(name, command, kept):
+    argv = command.split()
+    start = time.perf_counter()
+    pid = os.posix_spawnp(argv[0], argv, os.environ,
+                          file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1),
+                                        (os.POSIX_SPAWN_DUP2, devnull, 2)])
+    os.waitpid(pid, 0)
+    if kept:
+        times[name].append((time.perf_counter() - start) * 1000)
+
+def rounds(names, count):  # five rounds to warm up first
+    for round_ in range(5 + count):
+        for name, command in commands:
+            if name in names:
+                run(name, command, round_ >= 5)
+
+# The slow script apart: its runs would crowd the others out of the caches.
+rounds({"copy-1", "copy-2", "keldran-1", "keldran-2"}, 40)
+rounds({"numpy-1", "numpy-2"}, 3)
+for name, _ in commands:
+    print(name, statistics.median(times[name]))
 EOF
 )
-else
-    for name in "${ORDER[@]}"; do
-        runs=30
-        [[ $name == numpy-* ]] && runs=5
-        start=$(date +%s%N)
-        for _ in $(seq "$runs"); do ${COMMANDS[$name]} >/dev/null; done
-        MEAN[$name]=$(( ($(date +%s%N) - start) / runs / 1000 ))e-3
-    done
-fi
 
 printf '%-10s %10s\n' command "median ms"
 for name in "${ORDER[@]}"; do printf '%-10s %10.2f\n' "$name" "${MEAN[$name]}"; done

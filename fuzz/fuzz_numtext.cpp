@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dataset/SampleLines.h"
+#include "dataset/SampleScaling.h"
 #include "numtext/FieldRounding.h"
 #include "numtext/NumberText.h"
 #include "numtext/SingleDecimal.h"
@@ -338,6 +339,31 @@ void checkBuiltTemplate(float value, std::uint32_t bits, const std::uint8_t* dat
     checkTemplate(value, bits, tmpl);
 }
 
+// The file's columns: layout 1's through their built-in templates against
+// the same reference, layout 2's from their units against the plain text of
+// the rounded single.
+void checkColumns(float value, std::uint32_t bits) {
+    const LayoutWriters& comma = writersOf(Layout::comma);
+    const NumTemplate* templates[] = {&kFileTimeTemplate, &kFileTemperatureTemplate,
+                                      &kFileLengthTemplate};
+    Buffer buffer;
+    for (int c = 0; c < comma.columnCount; ++c) {
+        const NumTemplate& tmpl = *templates[c];
+        const std::string want =
+            expectedField(bits, tmpl.integerPlaces, tmpl.decimalPlaces, tmpl.hasPoint);
+        const std::string written = buffer.text(comma.columns[c].write(buffer.bytes.get(), value));
+        if (written != want) fail("layout 1 column", written, want, bits);
+    }
+    const LayoutWriters& tab = writersOf(Layout::tab);
+    const float rounded[] = {roundedTemperature(value), roundedLength(value)};
+    for (int c = 0; c < tab.columnCount; ++c) {
+        std::string want = buffer.text(writePlainText(buffer.bytes.get(), rounded[c]));
+        if (!want.empty() && want[0] == ' ') want.erase(0, 1);
+        const std::string written = buffer.text(tab.columns[c].write(buffer.bytes.get(), value));
+        if (written != want) fail("layout 2 column", written, want, bits);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -355,6 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          {&kFileTimeTemplate, &kFileTemperatureTemplate, &kFileLengthTemplate, &kEchoTimeTemplate,
           &kEchoTemperatureTemplate, &kEchoLengthTemplate})
         checkTemplate(value, bits, *tmpl);
+    checkColumns(value, bits);
     checkInteger(static_cast<std::int16_t>(head[4] | head[5] << 8));
     if (size > 6) checkBuiltTemplate(value, bits, data + 6, size - 6);
 
