@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace keldran {
 
@@ -32,15 +33,12 @@ void ColumnTexts::reset(const LayoutColumn& column, std::size_t keyCount, int16_
         slots_.reset(static_cast<Slot*>(std::calloc(keyCount, sizeof(Slot))));
         if (!slots_) throw std::bad_alloc();
         keyCount_ = keyCount;
-        touchedLow_ = 1;
-        touchedHigh_ = 0;
+        touched_ = {};
     } else {
         std::memset(slots_.get(), 0, keyCount * sizeof(Slot));
-        touchedLow_ = 0;
-        touchedHigh_ = static_cast<uint32_t>(keyCount - 1);
+        touched_ = {-32768, 32767};
     }
-    madeLow_ = 1;
-    madeHigh_ = 0;
+    made_ = {};
     column_ = column;
     samplingTime_ = samplingTime;
     tenthsPerSample_ = column.value == ColumnValue::time && column.writeTenths &&
@@ -54,29 +52,52 @@ void ColumnTexts::zeroSlots(uint32_t low, uint32_t high) {
     std::memset(&slots_[low], 0, (high - low + 1) * sizeof(Slot));
 }
 
-void ColumnTexts::touchKeys(uint32_t low, uint32_t high, bool makeAll) {
-    if (!slots_ || low > high || high >= keyCount_) return;
-    touchSlots(low, high);
-    if (makeAll) makeTexts(low, high);
-}
+namespace {
 
-void ColumnTexts::touchSlots(uint32_t low, uint32_t high) {
-    if (touchedLow_ > touchedHigh_) {
-        zeroSlots(low, high);
-        touchedLow_ = low;
-        touchedHigh_ = high;
+// Makes span hold low to high and calls each(from, to) on every part it adds.
+// A span that ends apart from the new one takes the counts between as well:
+// they stay one span, and those counts are only written or made once more.
+template <class Each>
+void extendSpan(CountSpan& span, int low, int high, Each each) {
+    if (span.low > span.high) {
+        each(low, high);
+        span = {low, high};
         return;
     }
-    // Zeroed slots are only texts to make again, so the span between the
-    // ranges may be zeroed too: the touched keys stay one range.
-    if (low < touchedLow_) {
-        zeroSlots(low, touchedLow_ - 1);
-        touchedLow_ = low;
+    if (low < span.low) {
+        each(low, span.low - 1);
+        span.low = low;
     }
-    if (high > touchedHigh_) {
-        zeroSlots(touchedHigh_ + 1, high);
-        touchedHigh_ = high;
+    if (high > span.high) {
+        each(span.high + 1, high);
+        span.high = high;
     }
+}
+
+// The slot keys of counts low to high: one range, or two where they pass
+// from negative (keys 32768 up) to zero and above.
+template <class Each>
+void forKeysOf(int low, int high, Each each) {
+    const auto key = [](int count) { return static_cast<uint32_t>(static_cast<uint16_t>(count)); };
+    if (low < 0 && high >= 0) {
+        each(key(low), key(-1));
+        each(0, key(high));
+    } else {
+        each(key(low), key(high));
+    }
+}
+
+}  // namespace
+
+void ColumnTexts::touchCounts(int low, int high, bool makeAll) {
+    if (!slots_ || low > high) return;
+    extendSpan(touched_, low, high, [this](int from, int to) {
+        forKeysOf(from, to, [this](uint32_t a, uint32_t b) { zeroSlots(a, b); });
+    });
+    if (makeAll)
+        extendSpan(made_, low, high, [this](int from, int to) {
+            forKeysOf(from, to, [this](uint32_t a, uint32_t b) { makeMissing(a, b); });
+        });
 }
 
 bool ColumnTexts::holds(const LayoutColumn& column, int16_t samplingTime, float resolution) const {
@@ -125,28 +146,6 @@ void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
     char text[kMaxNumberText];
     for (uint32_t key = low; key <= high; ++key)
         if (slots_[key].length == 0) keep(key, text, static_cast<std::size_t>(make(text, key) - text));
-}
-
-// Keys madeLow_ to madeHigh_ have their texts (or have texts too long to
-// keep): the next data set over the same counts makes only what it adds.
-void ColumnTexts::makeTexts(uint32_t low, uint32_t high) {
-    const bool meets = madeLow_ <= madeHigh_ && low <= madeHigh_ + 1 && madeLow_ <= high + 1;
-    if (!meets) {
-        makeMissing(low, high);
-        if (madeLow_ > madeHigh_ || high - low > madeHigh_ - madeLow_) {
-            madeLow_ = low;
-            madeHigh_ = high;
-        }
-        return;
-    }
-    if (low < madeLow_) {
-        makeMissing(low, madeLow_ - 1);
-        madeLow_ = low;
-    }
-    if (high > madeHigh_) {
-        makeMissing(madeHigh_ + 1, high);
-        madeHigh_ = high;
-    }
 }
 
 // The same bytes as writeLine, with everything the loop reads held in locals:
@@ -199,23 +198,15 @@ char* LayoutTexts::writeLines(char* out, const char* limit, int& n, int last,
 
 namespace {
 
-// The keys of counts from low to high: one range, or two where they pass
-// from negative (keys 32768 up) to zero and above.
-template <class Touch>
-void touchCountKeys(const int16_t* counts, int last, Touch touch) {
+// The lowest and the highest of the counts.
+std::pair<int16_t, int16_t> spanOf(const int16_t* counts, int last) {
     int16_t low = counts[0];
     int16_t high = counts[0];
     for (int i = 1; i < last; ++i) {
         low = std::min(low, counts[i]);
         high = std::max(high, counts[i]);
     }
-    const auto key = [](int16_t count) { return static_cast<uint32_t>(static_cast<uint16_t>(count)); };
-    if (low < 0 && high >= 0) {
-        touch(key(low), key(-1));
-        touch(0, key(high));
-    } else {
-        touch(key(low), key(high));
-    }
+    return {low, high};
 }
 
 }  // namespace
@@ -224,23 +215,15 @@ void LayoutTexts::touchKeysOf(const int16_t* counts0, const int16_t* counts1, in
     if (last < 1) return;
     for (int c = 0; c < columnCount_; ++c) {
         ColumnTexts& column = columns_[c];
-        // A span of keys not much wider than the samples is made in order:
+        std::pair<int, int> span{1, last};  // the time's key is n
+        if (keyOf_[c] != static_cast<uint8_t>(ColumnValue::time))
+            span = spanOf(keyOf_[c] == static_cast<uint8_t>(ColumnValue::temperature) ? counts0
+                                                                                     : counts1,
+                          last);
+        // A span not much wider than the samples is made in order:
         // neighbouring values' texts come faster than texts in the order
         // the samples ask for them, and the lines then only copy.
-        const auto touch = [&column, last](uint32_t low, uint32_t high) {
-            column.touchKeys(low, high, high - low < 2 * static_cast<uint32_t>(last));
-        };
-        switch (static_cast<ColumnValue>(keyOf_[c])) {
-            case ColumnValue::time:
-                touch(1, static_cast<uint32_t>(last));
-                break;
-            case ColumnValue::temperature:
-                touchCountKeys(counts0, last, touch);
-                break;
-            case ColumnValue::length:
-                touchCountKeys(counts1, last, touch);
-                break;
-        }
+        column.touchCounts(span.first, span.second, span.second - span.first < 2 * last);
     }
 }
 

@@ -15,6 +15,13 @@
 
 namespace keldran {
 
+// Counts (or sample numbers) low to high, in their own order: the slot keys
+// of the negative ones come after those of the others. Empty while low > high.
+struct CountSpan {
+    int low = 1;
+    int high = 0;
+};
+
 // One column's texts by key. Not shared: each conversion thread has its own.
 class ColumnTexts {
   public:
@@ -27,12 +34,12 @@ class ColumnTexts {
     bool holds(const LayoutColumn& column, int16_t samplingTime, float resolution) const;
     bool hasSlots() const { return slots_ != nullptr; }
 
-    // Writes the slots of keys low to high before any of them is read. A
-    // fresh page that is read first and written then faults twice, and in a
-    // process of several workers the second fault stops every worker to
-    // flush its view of the memory. Slots already written keep their texts;
-    // with makeAll every text of the keys is made now.
-    void touchKeys(uint32_t low, uint32_t high, bool makeAll);
+    // Writes the slots of the counts (or sample numbers) low to high before
+    // any of them is read. A fresh page that is read first and written then
+    // faults twice, and in a process of several workers the second fault
+    // stops every worker to flush its view of the memory. Slots already
+    // written keep their texts; with makeAll every text of them is made now.
+    void touchCounts(int low, int high, bool makeAll);
 
     // The text of `key`, copied to out, which has room for kSlotText + 1
     // bytes beyond the text; returns its end.
@@ -65,18 +72,12 @@ class ColumnTexts {
     }
 
     void zeroSlots(uint32_t low, uint32_t high);
-    void touchSlots(uint32_t low, uint32_t high);
     void keep(uint32_t key, const char* text, std::size_t length);
-    void makeTexts(uint32_t low, uint32_t high);
     void makeMissing(uint32_t low, uint32_t high);
 
     std::unique_ptr<Slot[], FreeSlots> slots_;
-    // Keys touchedLow_ to touchedHigh_ are written; none while low > high.
-    uint32_t touchedLow_ = 1;
-    uint32_t touchedHigh_ = 0;
-    // Keys madeLow_ to madeHigh_ have their texts; none while low > high.
-    uint32_t madeLow_ = 1;
-    uint32_t madeHigh_ = 0;
+    CountSpan touched_;  // slots written
+    CountSpan made_;     // texts made (or too long to keep)
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};
