@@ -21,6 +21,12 @@ std::optional<std::string> hostPathFor(std::string_view programName);
 // in the same way; the command line names data sets by host paths.
 std::string resolveHostPath(const std::string& hostPath);
 
+// resolveHostPath's way for either host: each component of path ("/" between
+// them) but those `isFixed` names (the root, "." and "..", a drive) becomes
+// its entryIgnoringCase, up to the first that has none; the rest as given.
+std::string resolveComponents(const std::string& path,
+                              bool (*isFixed)(const std::string& component, bool first));
+
 // The entry of `directory` (empty for the current one, else ending in "/")
 // named `name` in any case, an exact match first, of several spellings the
 // first in byte order; nullopt when there is none or it cannot be read.

@@ -1,4 +1,4 @@
-// The parts of HostPaths.h that only read program names: the same on every host.
+// The parts of HostPaths.h that are the same on every host.
 #include "codepage/Cp932.h"
 #include "platform/HostPaths.h"
 
@@ -32,6 +32,28 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
     return true;
+}
+
+std::string resolveComponents(const std::string& path,
+                              bool (*isFixed)(const std::string& component, bool first)) {
+    std::string resolved;
+    bool resolving = true;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = path.find('/', start);
+        const bool last = slash == std::string::npos;
+        std::string component = path.substr(start, last ? std::string::npos : slash - start);
+        if (resolving && !isFixed(component, start == 0)) {
+            if (std::optional<std::string> found = entryIgnoringCase(resolved, component))
+                component = *found;
+            else
+                resolving = false;
+        }
+        resolved += component;
+        if (last) return resolved;
+        resolved += '/';
+        start = slash + 1;
+    }
 }
 
 size_t lastSeparator(std::string_view programName) {

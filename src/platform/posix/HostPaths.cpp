@@ -30,25 +30,9 @@ std::optional<std::string> entryIgnoringCase(const std::string& directory,
 }
 
 std::string resolveHostPath(const std::string& hostPath) {
-    std::string resolved;
-    bool resolving = true;
-    size_t start = 0;
-    for (;;) {
-        size_t slash = hostPath.find('/', start);
-        const bool last = slash == std::string::npos;
-        std::string component = hostPath.substr(start, last ? std::string::npos : slash - start);
-        // From the first component with no match on, the rest is kept as given.
-        if (resolving && !component.empty() && component != "." && component != "..") {
-            if (std::optional<std::string> found = entryIgnoringCase(resolved, component))
-                component = *found;
-            else
-                resolving = false;
-        }
-        resolved += component;
-        if (last) return resolved;
-        resolved += '/';
-        start = slash + 1;
-    }
+    return resolveComponents(hostPath, [](const std::string& component, bool) {
+        return component.empty() || component == "." || component == "..";
+    });
 }
 
 std::optional<std::string> hostPathFor(std::string_view programName) {

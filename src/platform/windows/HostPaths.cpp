@@ -38,24 +38,7 @@ std::string resolveHostPath(const std::string& hostPath) {
     std::string path = hostPath;
     for (char& ch : path)
         if (ch == '\\') ch = '/';
-    std::string resolved;
-    bool resolving = true;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = path.find('/', start);
-        const bool last = slash == std::string::npos;
-        std::string component = path.substr(start, last ? std::string::npos : slash - start);
-        if (resolving && !isFixedComponent(component, start == 0)) {
-            if (std::optional<std::string> found = entryIgnoringCase(resolved, component))
-                component = *found;
-            else
-                resolving = false;
-        }
-        resolved += component;
-        if (last) return resolved;
-        resolved += '/';
-        start = slash + 1;
-    }
+    return resolveComponents(path, isFixedComponent);
 }
 
 std::optional<std::string> hostPathFor(std::string_view programName) {
