@@ -3,10 +3,10 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "codepage/Cp932.h"
+#include "platform/HostEntries.h"
 #include "platform/HostPaths.h"
 #include "platform/NameMatch.h"
 #include "platform/SysCalls.h"
@@ -21,11 +21,6 @@ bool isDirectoryEntry(const dirent& entry, const std::string& fullPath) {
     struct stat info;
     return sysCalls().stat(fullPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-struct HostEntry {
-    std::string name;
-    bool isDirectory;
-};
 
 int readMatching(const std::string& directory, std::string_view mask,
                  std::vector<HostEntry>& found) {
@@ -63,12 +58,7 @@ int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) 
     std::vector<HostEntry> found;
     int err = readMatching(*directory, cp932ToUtf8(maskPart, "?"), found);
     if (err) return err;
-    std::sort(found.begin(), found.end(),
-              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-    for (const HostEntry& e : found) {
-        auto [base, extension] = nameAndExtension(e.name);
-        entries.push_back({utf8ToCp932(base), utf8ToCp932(extension), e.isDirectory});
-    }
+    listInNameOrder(found, entries);
     return 0;
 }
 

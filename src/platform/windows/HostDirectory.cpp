@@ -5,10 +5,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "codepage/Cp932.h"
+#include "platform/HostEntries.h"
 #include "platform/HostPaths.h"
 #include "platform/NameMatch.h"
 #include "platform/windows/WideText.h"
@@ -21,11 +21,6 @@ namespace {
 using windows::lastErrno;
 using windows::utf8Of;
 using windows::widePath;
-
-struct HostEntry {
-    std::string name;
-    bool isDirectory;
-};
 
 // The directory part of a listing pattern, through its last separator, or
 // through the ":" of a drive with no separator after it.
@@ -72,12 +67,7 @@ int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) 
     std::vector<HostEntry> found;
     if (int err = readMatching(*directory, cp932ToUtf8(pattern.substr(cut), "?"), found))
         return err;
-    std::sort(found.begin(), found.end(),
-              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-    for (const HostEntry& e : found) {
-        auto [base, extension] = nameAndExtension(e.name);
-        entries.push_back({utf8ToCp932(base), utf8ToCp932(extension), e.isDirectory});
-    }
+    listInNameOrder(found, entries);
     return 0;
 }
 
