@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/AnsiRenderer.h"
 #include "platform/KeyWatch.h"
+#include "platform/PacedTerminal.h"
 #include "platform/PlainStream.h"
 #include "platform/TerminalMode.h"
 #include "platform/TerminalSignals.h"
@@ -19,36 +21,40 @@ namespace keldran {
 
 namespace {
 
-constexpr long kPresentIntervalMs = 30;
-constexpr size_t kPlainFlushBytes = 1 << 16;
-
 // The cheap clock of the hot path: no system call, a few milliseconds' grain.
-long coarseMilliseconds() {
+std::uint64_t coarseMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(now.tv_nsec / 1000000);
 }
 
-class RealTerminal : public TerminalPort {
+class RealTerminal : public PacedTerminal {
   public:
     explicit RealTerminal(const TerminalSetup& setup);
     ~RealTerminal() override;
 
     bool takeKey(std::string& key) override { return watch_.takeKey(key); }
     void discardKeys() override { watch_.discardKeys(); }
-    void waitForInput() override;
-    void waitWhilePaused() override;
-    void screenChanged(const ScreenModel& screen) override;
-    void present(const ScreenModel& screen) override;
     bool interactive() const override { return interactive_; }
     void pauseBriefly() override;
 
-    void attach(const ScreenModel& screen);
-
   private:
-    void redrawIfDue();
+    std::uint64_t nowMs() override { return coarseMilliseconds(); }
+    bool renders() const override { return renderer_.has_value(); }
+    void redrawIfDue() override;
+    void waitForLargeWindow() override;
+    void render(const ScreenModel& screen) override;
+    void writePlain() override { writeOut(plain_.text()); }
+    bool waitForInputOrRedraw() override {
+        return watch_.waitForInput() == KeyWatch::Wake::redraw;
+    }
+    bool waitWhilePausedOrRedraw() override {
+        return watch_.waitWhilePaused() == KeyWatch::Wake::redraw;
+    }
+    void takeRedraw() override { watch_.takeRedraw(); }
+
     bool windowLargeEnough();
-    void waitForLargeWindow();
     void writeOut(std::string& bytes);
 
     TerminalSetup setup_;
@@ -56,12 +62,8 @@ class RealTerminal : public TerminalPort {
     TerminalMode mode_;
     KeyWatch watch_;
     std::optional<AnsiRenderer> renderer_;
-    PlainStream plain_;
-    const ScreenModel* model_ = nullptr;
     std::string out_;
     bool outputGone_ = false;
-    bool tooSmall_ = false;
-    long lastPresentMs_ = 0;
 };
 
 RealTerminal::RealTerminal(const TerminalSetup& setup)
@@ -94,16 +96,6 @@ RealTerminal::~RealTerminal() {
     if (setup_.signals) {
         removeSignalHandlers();
         disarmEmergencyRestore();
-    }
-}
-
-void RealTerminal::attach(const ScreenModel& screen) {
-    if (model_) return;
-    model_ = &screen;
-    if (!renderer_) {
-        plain_.catchUp(screen);
-        // The model belongs to the program, which writes it: the listener is ours.
-        const_cast<ScreenModel&>(screen).setListener(&plain_);
     }
 }
 
@@ -155,51 +147,9 @@ void RealTerminal::waitForLargeWindow() {
     }
 }
 
-void RealTerminal::present(const ScreenModel& screen) {
-    attach(screen);
-    lastPresentMs_ = coarseMilliseconds();
-    redrawIfDue();
-    if (!renderer_) {
-        writeOut(plain_.text());
-        return;
-    }
-    waitForLargeWindow();
-    if (tooSmall_) return;  // shown once the window is large enough
+void RealTerminal::render(const ScreenModel& screen) {
     renderer_->render(screen, out_);
     writeOut(out_);
-}
-
-void RealTerminal::screenChanged(const ScreenModel& screen) {
-    if (!model_) attach(screen);
-    if (coarseMilliseconds() - lastPresentMs_ < kPresentIntervalMs &&
-        plain_.text().size() < kPlainFlushBytes)
-        return;
-    if (renderer_) {
-        // A window too small is waited for at the key waits only: the
-        // program goes on to the next one, where the interrupt acts as anywhere.
-        redrawIfDue();
-        if (tooSmall_) {
-            lastPresentMs_ = coarseMilliseconds();
-            return;
-        }
-    }
-    present(screen);
-}
-
-void RealTerminal::waitForInput() {
-    while (watch_.waitForInput() == KeyWatch::Wake::redraw)
-        if (model_)
-            present(*model_);
-        else
-            watch_.takeRedraw();
-}
-
-void RealTerminal::waitWhilePaused() {
-    while (watch_.waitWhilePaused() == KeyWatch::Wake::redraw)
-        if (model_)
-            present(*model_);
-        else
-            watch_.takeRedraw();
 }
 
 void RealTerminal::pauseBriefly() {
@@ -225,18 +175,8 @@ TerminalSetup setupFromEnvironment() {
     return setup;
 }
 
-std::unique_ptr<TerminalPort> openTerminal(const TerminalSetup& setup) {
+std::unique_ptr<PacedTerminal> openHostTerminal(const TerminalSetup& setup) {
     return std::make_unique<RealTerminal>(setup);
-}
-
-std::unique_ptr<TerminalPort> openTerminal() {
-    return openTerminal(setupFromEnvironment());
-}
-
-std::unique_ptr<TerminalPort> openTerminal(ScreenModel& screen) {
-    auto port = std::make_unique<RealTerminal>(setupFromEnvironment());
-    port->attach(screen);
-    return port;
 }
 
 }  // namespace keldran

@@ -6,11 +6,12 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 
-#include "platform/PlainStream.h"
+#include "platform/PacedTerminal.h"
 #include "platform/TemporaryFile.h"
 #include "platform/windows/ConsoleInput.h"
 #include "platform/windows/ConsoleRenderer.h"
@@ -22,8 +23,6 @@ namespace {
 
 using windows::ConsoleInput;
 
-constexpr ULONGLONG kPresentIntervalMs = 30;
-constexpr size_t kPlainFlushBytes = 1 << 16;
 constexpr std::chrono::milliseconds kSizeCheckInterval{250};
 // How long the control handler holds the console's closing for the program
 // to end by itself (Windows allows about five seconds).
@@ -45,30 +44,36 @@ HANDLE portEnded() {
     return event;
 }
 
-class RealTerminal : public TerminalPort {
+class RealTerminal : public PacedTerminal {
   public:
     explicit RealTerminal(const TerminalSetup& setup);
     ~RealTerminal() override;
 
     bool takeKey(std::string& key) override { return input_.takeKey(key); }
     void discardKeys() override { input_.discardKeys(); }
-    void waitForInput() override;
-    void waitWhilePaused() override;
-    void screenChanged(const ScreenModel& screen) override;
-    void present(const ScreenModel& screen) override;
     bool interactive() const override { return interactive_; }
     void pauseBriefly() override { Sleep(200); }
 
-    void attach(const ScreenModel& screen);
     // Tells the program of a control event; false for one it does not take.
     bool onControl(DWORD event);
     void restoreConsole() { state_.restore(); }
 
   private:
-    void redrawIfDue();
+    std::uint64_t nowMs() override { return GetTickCount64(); }
+    bool renders() const override { return renderer_.has_value(); }
+    void redrawIfDue() override;
+    void waitForLargeWindow() override;
+    void render(const ScreenModel& screen) override { renderer_->render(screen); }
+    void writePlain() override;
+    bool waitForInputOrRedraw() override {
+        return input_.waitForInput() == ConsoleInput::Wake::redraw;
+    }
+    bool waitWhilePausedOrRedraw() override {
+        return input_.waitWhilePaused() == ConsoleInput::Wake::redraw;
+    }
+    void takeRedraw() override { input_.takeRedraw(); }
+
     bool windowLargeEnough();
-    void waitForLargeWindow();
-    void writePlain();
 
     TerminalSetup setup_;
     HANDLE in_;
@@ -77,10 +82,6 @@ class RealTerminal : public TerminalPort {
     windows::ConsoleState state_;
     ConsoleInput input_;
     std::optional<windows::ConsoleRenderer> renderer_;
-    PlainStream plain_;
-    const ScreenModel* model_ = nullptr;
-    bool tooSmall_ = false;
-    ULONGLONG lastPresentMs_ = 0;
 };
 
 // Returning from a closing event lets Windows end the process: first the
@@ -165,16 +166,6 @@ bool RealTerminal::onControl(DWORD event) {
     }
 }
 
-void RealTerminal::attach(const ScreenModel& screen) {
-    if (model_) return;
-    model_ = &screen;
-    if (!renderer_) {
-        plain_.catchUp(screen);
-        // The model belongs to the program, which writes it: the listener is ours.
-        const_cast<ScreenModel&>(screen).setListener(&plain_);
-    }
-}
-
 void RealTerminal::writePlain() {
     std::string& text = plain_.text();
     size_t done = 0;
@@ -222,52 +213,6 @@ void RealTerminal::waitForLargeWindow() {
     }
 }
 
-void RealTerminal::present(const ScreenModel& screen) {
-    attach(screen);
-    lastPresentMs_ = GetTickCount64();
-    redrawIfDue();
-    if (!renderer_) {
-        writePlain();
-        return;
-    }
-    waitForLargeWindow();
-    if (tooSmall_) return;  // shown once the window is large enough
-    renderer_->render(screen);
-}
-
-void RealTerminal::screenChanged(const ScreenModel& screen) {
-    if (!model_) attach(screen);
-    if (GetTickCount64() - lastPresentMs_ < kPresentIntervalMs &&
-        plain_.text().size() < kPlainFlushBytes)
-        return;
-    if (renderer_) {
-        // A window too small is waited for at the key waits only: the
-        // program goes on to the next one, where the interrupt acts as anywhere.
-        redrawIfDue();
-        if (tooSmall_) {
-            lastPresentMs_ = GetTickCount64();
-            return;
-        }
-    }
-    present(screen);
-}
-
-void RealTerminal::waitForInput() {
-    while (input_.waitForInput() == ConsoleInput::Wake::redraw)
-        if (model_)
-            present(*model_);
-        else
-            input_.takeRedraw();
-}
-
-void RealTerminal::waitWhilePaused() {
-    while (input_.waitWhilePaused() == ConsoleInput::Wake::redraw)
-        if (model_)
-            present(*model_);
-        else
-            input_.takeRedraw();
-}
-
 }  // namespace
 
 void dieOfSignal(int signalNumber) {
@@ -282,18 +227,8 @@ TerminalSetup setupFromEnvironment() {
     return setup;
 }
 
-std::unique_ptr<TerminalPort> openTerminal(const TerminalSetup& setup) {
+std::unique_ptr<PacedTerminal> openHostTerminal(const TerminalSetup& setup) {
     return std::make_unique<RealTerminal>(setup);
-}
-
-std::unique_ptr<TerminalPort> openTerminal() {
-    return openTerminal(setupFromEnvironment());
-}
-
-std::unique_ptr<TerminalPort> openTerminal(ScreenModel& screen) {
-    auto port = std::make_unique<RealTerminal>(setupFromEnvironment());
-    port->attach(screen);
-    return port;
 }
 
 }  // namespace keldran
