@@ -69,8 +69,7 @@ std::optional<AnalyzeOptions> readOptions(std::span<const std::string> arguments
     analysis::Parsed<analysis::AnalysisRequest> request = analysis::parseRequest(texts);
     if (!request) throw UsageError{request.error};
     options.request = std::move(*request.value);
-    options.dataSets = line.operands;
-    if (options.dataSets.empty()) throw UsageError{"no data set named"};
+    options.dataSets = dataSetOperands(line.operands);
     return options;
 }
 

@@ -83,8 +83,7 @@ std::optional<ExportOptions> readOptions(std::span<const std::string> arguments)
         }
     }
     if (help) return std::nullopt;
-    options.dataSets = line.operands;
-    if (options.dataSets.empty()) throw UsageError{"no data set named"};
+    options.dataSets = dataSetOperands(line.operands);
     if (options.toStandardOutput && options.xlsx)
         throw UsageError{"-o - writes the CSV of one data set; a workbook needs a directory"};
     if (options.toStandardOutput && options.dataSets.size() > 1)

@@ -20,4 +20,9 @@ int workersOption(const std::string& value) {
     return std::stoi(value);
 }
 
+std::vector<std::string> dataSetOperands(const std::vector<std::string>& operands) {
+    if (operands.empty()) throw UsageError{"no data set named"};
+    return operands;
+}
+
 }  // namespace keldran

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace keldran {
 
@@ -11,6 +12,9 @@ struct OutputOption {
     bool toStandardOutput = false;
 };
 OutputOption outputOption(const std::string& value);
+
+// The data sets a command names (its operands); throws UsageError for none.
+std::vector<std::string> dataSetOperands(const std::vector<std::string>& operands);
 
 // -j N: 1 to 64 workers, or 0 for one per core; throws UsageError.
 int workersOption(const std::string& value);

@@ -9,6 +9,7 @@
 #include "cli/FileOutput.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
+#include "cli/OptionValues.h"
 #include "cli/PlotFigure.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
@@ -124,8 +125,7 @@ std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
         if (!request) throw UsageError{request.error};
         options.request = std::move(*request.value);
     }
-    options.dataSets = line.operands;
-    if (options.dataSets.empty()) throw UsageError{"no data set named"};
+    options.dataSets = dataSetOperands(line.operands);
     return options;
 }
 
