@@ -80,11 +80,9 @@ void BM_ConvertWithEcho(benchmark::State& state) {
         run.console.port = &port;
         run.location = DataSetLocation{"", directory, "RUN"};
         run.header = d.header;
+        run.outputKind = layout;
         openConversionFiles(run);
-        if (layout == 1)
-            writeCommaFile(run);
-        else
-            writeTabFile(run);
+        writeOutputFile(run);
         closeAllFiles(run);
     }
     state.SetBytesProcessed(state.iterations() *

@@ -87,6 +87,9 @@ void writeCommaFile(RunState& state) {
 void writeTabFile(RunState& state) {
     writeLayout(state, Layout::tab);
 }
+void writeOutputFile(RunState& state) {
+    writeLayout(state, state.outputKind == 1 ? Layout::comma : Layout::tab);
+}
 
 void closeAllFiles(RunState& state) {
     const int err = closeConversionFiles(state.files);

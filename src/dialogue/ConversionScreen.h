@@ -20,6 +20,8 @@ SamplePoint readSamplePoint(RunState& state, int16_t n);
 // samples 1 to MeasDataPoint, each sample echoed before its line is written.
 void writeCommaFile(RunState& state);
 void writeTabFile(RunState& state);
+// The one of the two that state.outputKind chose (1: comma, else tab).
+void writeOutputFile(RunState& state);
 // Closes the channel files and the output file, writing out what is buffered,
 // and renames the output onto its name. A failure while flushing travels up
 // once; the files are closed and the output put in place all the same.

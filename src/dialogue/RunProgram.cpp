@@ -82,10 +82,7 @@ void runSteps(RunState& s) {
     }
     s.outputKind = chooseOutputKind(s.console);
     openConversionFiles(s);
-    if (s.outputKind == 1)
-        writeCommaFile(s);
-    else
-        writeTabFile(s);
+    writeOutputFile(s);
     closeAllFiles(s);
     showFinalScreen(s, true);
 }

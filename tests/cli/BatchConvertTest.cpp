@@ -13,6 +13,8 @@ namespace keldran {
 namespace {
 
 using batchtest::entriesOf;
+using batchtest::ErrorCase;
+using batchtest::expectEachFailure;
 using batchtest::HeaderBytes;
 using batchtest::interactiveOutput;
 using batchtest::ProgramRun;
@@ -148,13 +150,6 @@ TEST(BatchConvert, ShortChannelFilesConvertWithAWarning) {
               "samples of its header; the missing ones convert as 0\n");
 }
 
-struct ErrorCase {
-    const char* what;
-    const char* arguments;
-    std::function<void(const fs::path&)> prepare;
-    const char* message;  // the whole of standard error
-};
-
 TEST(BatchConvert, EveryFailureNamesTheFileAndLeavesNoOutput) {
     const ErrorCase kCases[] = {
         {"missing header", "NONE.DM", [](const fs::path&) {},
@@ -185,17 +180,7 @@ TEST(BatchConvert, EveryFailureNamesTheFileAndLeavesNoOutput) {
         {"no name", "sub/", [](const fs::path& d) { fs::create_directory(d / "sub"); },
          "keldran: 'sub/' names no data set\n"},
     };
-    for (const ErrorCase& c : kCases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 2), {1, 2}, {3, 4});
-        c.prepare(dir.path());
-        const auto before = entriesOf(dir.path());
-        const ProgramRun run = runKeldran(c.arguments, dir.path());
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(entriesOf(dir.path()), before);
-    }
+    expectEachFailure(kCases, "");
 }
 
 TEST(BatchConvert, AReadOnlyDirectoryIsReported) {

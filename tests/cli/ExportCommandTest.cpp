@@ -12,6 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using batchtest::entriesOf;
+using batchtest::ErrorCase;
+using batchtest::expectEachFailure;
 using batchtest::ProgramRun;
 using batchtest::runKeldran;
 using batchtest::simpleHeader;
@@ -20,13 +22,6 @@ using batchtest::writeDataSet;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-
-struct ErrorCase {
-    const char* what;
-    const char* arguments;
-    std::function<void(const fs::path&)> prepare;
-    const char* message;
-};
 
 TEST(ExportCommand, EveryFailureIsOneMessageAndWritesNothing) {
     const ErrorCase kCases[] = {
@@ -45,17 +40,7 @@ TEST(ExportCommand, EveryFailureIsOneMessageAndWritesNothing) {
          [](const fs::path& d) { fs::remove(d / "SAMPLE.0"); },
          "keldran: cannot open channel file SAMPLE.0: no such file or directory\n"},
     };
-    for (const ErrorCase& c : kCases) {
-        SCOPED_TRACE(c.what);
-        TempDir dir;
-        writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 2), {1, 2}, {3, 4});
-        c.prepare(dir.path());
-        const auto before = entriesOf(dir.path());
-        const ProgramRun run = runKeldran(std::string("export ") + c.arguments, dir.path());
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, c.message);
-        EXPECT_EQ(entriesOf(dir.path()), before);
-    }
+    expectEachFailure(kCases, "export ");
 }
 
 TEST(ExportCommand, ASecondWriterOfTheSameFileFailsAndTheFirstStays) {

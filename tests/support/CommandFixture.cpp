@@ -1,5 +1,6 @@
 #include "support/CommandFixture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,10 +87,7 @@ std::string interactiveOutput(const std::filesystem::path& directory, const std:
     readHeader(state, state.headerFileName);
     state.outputKind = layout;
     openConversionFiles(state);
-    if (layout == 1)
-        writeCommaFile(state);
-    else
-        writeTabFile(state);
+    writeOutputFile(state);
     closeAllFiles(state);
     const std::filesystem::path output = directory / (base + ".TMA");
     std::string bytes = test::readFile(output);
@@ -132,6 +130,20 @@ std::vector<std::string> entriesOf(const std::filesystem::path& directory) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void expectEachFailure(std::span<const ErrorCase> cases, const std::string& command) {
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 2), {1, 2}, {3, 4});
+        c.prepare(dir.path());
+        const auto before = entriesOf(dir.path());
+        const ProgramRun run = runKeldran(command + c.arguments, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(entriesOf(dir.path()), before);
+    }
 }
 
 }  // namespace keldran::batchtest

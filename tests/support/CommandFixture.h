@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,5 +75,18 @@ std::string quoted(const std::string& word);
 
 // The names in a directory, sorted.
 std::vector<std::string> entriesOf(const std::filesystem::path& directory);
+
+// A failing command line and the whole of its standard error.
+struct ErrorCase {
+    const char* what;
+    const char* arguments;
+    std::function<void(const std::filesystem::path&)> prepare;  // beside the data set SAMPLE
+    const char* message;
+};
+
+// Runs `command` and each case's arguments beside a data set SAMPLE, after
+// its prepare: each must exit 1 with its message and leave the directory as
+// it was.
+void expectEachFailure(std::span<const ErrorCase> cases, const std::string& command);
 
 }  // namespace keldran::batchtest

@@ -41,10 +41,7 @@ void DataSet::writeChannels(const std::vector<int16_t>& counts0,
 void DataSet::convert(int16_t layout) {
     state.outputKind = layout;
     openConversionFiles(state);
-    if (layout == 1)
-        writeCommaFile(state);
-    else
-        writeTabFile(state);
+    writeOutputFile(state);
     closeAllFiles(state);
 }
 
