@@ -211,7 +211,7 @@ std::pair<int16_t, int16_t> spanOf(const int16_t* counts, int last) {
 
 }  // namespace
 
-void LayoutTexts::touchKeysOf(const int16_t* counts0, const int16_t* counts1, int last) {
+void LayoutTexts::touchSlotsOf(const int16_t* counts0, const int16_t* counts1, int last) {
     if (last < 1) return;
     for (int c = 0; c < columnCount_; ++c) {
         ColumnTexts& column = columns_[c];

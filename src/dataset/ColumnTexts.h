@@ -112,8 +112,8 @@ class LayoutTexts {
         return out;
     }
 
-    // Touches the slots of every key samples 1 to last use (ColumnTexts::touchKeys).
-    void touchKeysOf(const int16_t* counts0, const int16_t* counts1, int last);
+    // Touches the slots samples 1 to last will use (ColumnTexts::touchCounts).
+    void touchSlotsOf(const int16_t* counts0, const int16_t* counts1, int last);
 
     // The lines of samples n, n + 1, ... up to last while out stays at or
     // below limit; n is left at the first sample not written.

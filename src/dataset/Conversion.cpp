@@ -30,7 +30,7 @@ void convertUnwatched(ConversionFiles& files, LayoutTexts& texts, int16_t last,
     workspace.counts1.ensureSize(count);
     readChannelCounts(files.channel0, last, workspace.counts0.data());
     readChannelCounts(files.channel1, last, workspace.counts1.data());
-    texts.touchKeysOf(workspace.counts0.data(), workspace.counts1.data(), last);
+    texts.touchSlotsOf(workspace.counts0.data(), workspace.counts1.data(), last);
     writeCountLines(files.output, texts, workspace.counts0.data(), workspace.counts1.data(), last);
 }
 
@@ -48,10 +48,6 @@ void convertWatched(ConversionFiles& files, LayoutTexts& texts, const ScaleInput
         if (n == last) break;
     }
 }
-
-}  // namespace
-
-namespace {
 
 class WorkspacePool {
   public:

@@ -92,17 +92,18 @@ bool showsItsUnits(float units) {
     return std::fabs(units) < 10000000.0f;
 }
 
-char* writeRoundedTemperature(char* out, float value) {
-    const float units = roundedTemperatureUnits(value);
+template <int Places, float (*Units)(float), float (*Rounded)(float)>
+char* writeRounded(char* out, float value) {
+    const float units = Units(value);
     if (showsItsUnits(units))
-        return writeUnitsAsPlainText<2>(out, static_cast<uint32_t>(std::fabs(units)), units < 0);
-    return writeBarePlainText(out, roundedTemperature(value));
+        return writeUnitsAsPlainText<Places>(out, static_cast<uint32_t>(std::fabs(units)), units < 0);
+    return writeBarePlainText(out, Rounded(value));
+}
+char* writeRoundedTemperature(char* out, float value) {
+    return writeRounded<2, roundedTemperatureUnits, roundedTemperature>(out, value);
 }
 char* writeRoundedLength(char* out, float value) {
-    const float units = roundedLengthUnits(value);
-    if (showsItsUnits(units))
-        return writeUnitsAsPlainText<3>(out, static_cast<uint32_t>(std::fabs(units)), units < 0);
-    return writeBarePlainText(out, roundedLength(value));
+    return writeRounded<3, roundedLengthUnits, roundedLength>(out, value);
 }
 
 constexpr LayoutWriters kLayouts[] = {
