@@ -23,8 +23,8 @@ void ColumnTexts::FreeSlots::operator()(Slot* slots) const {
     std::free(slots);
 }
 
-void ColumnTexts::reset(const LayoutColumn& column, std::size_t keyCount, int16_t samplingTime,
-                        float resolution, bool withSlots) {
+void ColumnTexts::reset(const LayoutColumn& column, ColumnEnd end, std::size_t keyCount,
+                        int16_t samplingTime, float resolution, bool withSlots) {
     set_ = true;
     if (!withSlots) {
         slots_.reset();
@@ -39,7 +39,9 @@ void ColumnTexts::reset(const LayoutColumn& column, std::size_t keyCount, int16_
         touched_ = {-32768, 32767};
     }
     made_ = {};
+    allKept_ = true;
     column_ = column;
+    end_ = end;
     samplingTime_ = samplingTime;
     tenthsPerSample_ = column.value == ColumnValue::time && column.writeTenths &&
                                sampleTimeIsWholeTenths(samplingTime)
@@ -100,8 +102,11 @@ void ColumnTexts::touchCounts(int low, int high, bool makeAll) {
         });
 }
 
-bool ColumnTexts::holds(const LayoutColumn& column, int16_t samplingTime, float resolution) const {
-    if (!set_ || column_.write != column.write || column_.value != column.value) return false;
+bool ColumnTexts::holds(const LayoutColumn& column, ColumnEnd end, int16_t samplingTime,
+                        float resolution) const {
+    if (!set_ || column_.write != column.write || column_.value != column.value ||
+        std::memcmp(&end_, &end, sizeof end) != 0)
+        return false;
     switch (column.value) {
         case ColumnValue::time:
             return samplingTime_ == samplingTime;
@@ -136,7 +141,10 @@ char* ColumnTexts::fill(char* out, uint32_t key) {
 }
 
 void ColumnTexts::keep(uint32_t key, const char* text, std::size_t length) {
-    if (length < 1 || length > kSlotText) return;
+    if (length > kSlotText) {
+        allKept_ = false;
+        return;
+    }
     Slot& slot = slots_[key];
     std::memcpy(slot.text, text, length);
     slot.length = static_cast<uint8_t>(length);
@@ -145,38 +153,37 @@ void ColumnTexts::keep(uint32_t key, const char* text, std::size_t length) {
 void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
     char text[kMaxNumberText];
     for (uint32_t key = low; key <= high; ++key)
-        if (slots_[key].length == 0) keep(key, text, static_cast<std::size_t>(make(text, key) - text));
+        if (slots_[key].length == 0)
+            keep(key, text, static_cast<std::size_t>(make(text, key) - text));
 }
 
 // The same bytes as writeLine, with everything the loop reads held in locals:
 // stores through char* could otherwise alter any member, so the compiler
 // would read them all again after every store. The columns' keys are
-// template arguments, so that a line's keys stay in registers. A column
-// without slots (a time met for the first time) makes each text through put.
-template <int... Keys>
+// template arguments, so that a line's keys stay in registers. CopyOnly: every
+// slot the lines read holds its text. Otherwise a column without slots (a time
+// met for the first time) or a slot not yet made goes through put.
+template <bool CopyOnly, int... Keys>
 char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
                                 const int16_t* counts0, const int16_t* counts1) {
     constexpr int kColumns = sizeof...(Keys);
     constexpr int kKeyOf[] = {Keys...};
     const ColumnTexts::Slot* slots[kColumns];
     for (int c = 0; c < kColumns; ++c) slots[c] = columns_[c].slots();
-    const char separator = separator_;
     int at = n;
     for (; at <= last && out <= limit; ++at) {
         const uint32_t keys[] = {static_cast<uint32_t>(at), static_cast<uint16_t>(counts0[at - 1]),
                                  static_cast<uint16_t>(counts1[at - 1])};
         for (int c = 0; c < kColumns; ++c) {
             const uint32_t key = keys[kKeyOf[c]];
-            const ColumnTexts::Slot* slot = slots[c] ? &slots[c][key] : nullptr;
-            if (slot && slot->length != 0) {
+            const ColumnTexts::Slot* slot = CopyOnly || slots[c] ? &slots[c][key] : nullptr;
+            if (CopyOnly || (slot && slot->length != 0)) {
                 std::memcpy(out, slot, sizeof *slot);
                 out += slot->length;
             } else {
                 out = columns_[c].put(out, key);
             }
-            *out++ = c + 1 < kColumns ? separator : '\r';
         }
-        *out++ = '\n';
     }
     n = at;
     return out;
@@ -188,9 +195,15 @@ char* LayoutTexts::writeLines(char* out, const char* limit, int& n, int last,
     constexpr auto temperature = static_cast<uint8_t>(ColumnValue::temperature);
     constexpr auto length = static_cast<uint8_t>(ColumnValue::length);
     if (columnCount_ == 3 && keyOf_[0] == time && keyOf_[1] == temperature && keyOf_[2] == length)
-        return writeLinesOf<time, temperature, length>(out, limit, n, last, counts0, counts1);
+        return copyOnly_ ? writeLinesOf<true, time, temperature, length>(out, limit, n, last,
+                                                                         counts0, counts1)
+                         : writeLinesOf<false, time, temperature, length>(out, limit, n, last,
+                                                                          counts0, counts1);
     if (columnCount_ == 2 && keyOf_[0] == temperature && keyOf_[1] == length)
-        return writeLinesOf<temperature, length>(out, limit, n, last, counts0, counts1);
+        return copyOnly_
+                   ? writeLinesOf<true, temperature, length>(out, limit, n, last, counts0, counts1)
+                   : writeLinesOf<false, temperature, length>(out, limit, n, last, counts0,
+                                                              counts1);
     for (; n <= last && out <= limit; ++n)
         out = writeLine(out, static_cast<int16_t>(n), counts0[n - 1], counts1[n - 1]);
     return out;
@@ -212,36 +225,42 @@ std::pair<int16_t, int16_t> spanOf(const int16_t* counts, int last) {
 }  // namespace
 
 void LayoutTexts::touchSlotsOf(const int16_t* counts0, const int16_t* counts1, int last) {
+    copyOnly_ = false;
     if (last < 1) return;
+    bool copyOnly = true;
     for (int c = 0; c < columnCount_; ++c) {
         ColumnTexts& column = columns_[c];
         std::pair<int, int> span{1, last};  // the time's key is n
         if (keyOf_[c] != static_cast<uint8_t>(ColumnValue::time))
-            span = spanOf(keyOf_[c] == static_cast<uint8_t>(ColumnValue::temperature) ? counts0
-                                                                                     : counts1,
-                          last);
+            span = spanOf(
+                keyOf_[c] == static_cast<uint8_t>(ColumnValue::temperature) ? counts0 : counts1,
+                last);
         // A span not much wider than the samples is made in order:
         // neighbouring values' texts come faster than texts in the order
         // the samples ask for them, and the lines then only copy.
         column.touchCounts(span.first, span.second, span.second - span.first < 2 * last);
+        copyOnly = copyOnly && column.keepsAll(span.first, span.second);
     }
+    copyOnly_ = copyOnly;
 }
 
 void LayoutTexts::prepare(Layout layout, const ScaleInputs& inputs) {
     const LayoutWriters& writers = writersOf(layout);
     columnCount_ = writers.columnCount;
-    separator_ = writers.separator;
+    copyOnly_ = false;
     for (int c = 0; c < columnCount_; ++c) {
+        const ColumnEnd end = c + 1 < columnCount_ ? ColumnEnd{{writers.separator, 0}, 1}
+                                                   : ColumnEnd{{'\r', '\n'}, 2};
         const LayoutColumn& column = writers.columns[c];
         keyOf_[c] = static_cast<uint8_t>(column.value);
         ColumnTexts& texts = columns_[c];
-        const bool holds = texts.holds(column, inputs.samplingTime, inputs.resolution);
+        const bool holds = texts.holds(column, end, inputs.samplingTime, inputs.resolution);
         // Counts repeat within a data set, n only from one data set to the
         // next: the time's slots pay only from the second data set on.
         const bool withSlots = column.value != ColumnValue::time || holds;
         if (!holds || withSlots != texts.hasSlots())
-            texts.reset(column, keyCountOf(column.value), inputs.samplingTime, inputs.resolution,
-                        withSlots);
+            texts.reset(column, end, keyCountOf(column.value), inputs.samplingTime,
+                        inputs.resolution, withSlots);
     }
 }
 

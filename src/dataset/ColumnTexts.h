@@ -22,16 +22,25 @@ struct CountSpan {
     int high = 0;
 };
 
-// One column's texts by key. Not shared: each conversion thread has its own.
+// What follows a column's text in its line: the separator, or CR LF after
+// the last column.
+struct ColumnEnd {
+    char bytes[2];
+    uint8_t length;
+};
+
+// One column's texts by key, each with the column's end. Not shared: each
+// conversion thread has its own.
 class ColumnTexts {
   public:
     static constexpr std::size_t kSlotText = 15;  // longer texts are made each time
 
     // Keys 0 to keyCount - 1; the slots are taken from the system only as
     // they are first written. Without slots every text is made afresh.
-    void reset(const LayoutColumn& column, std::size_t keyCount, int16_t samplingTime,
-               float resolution, bool withSlots);
-    bool holds(const LayoutColumn& column, int16_t samplingTime, float resolution) const;
+    void reset(const LayoutColumn& column, ColumnEnd end, std::size_t keyCount,
+               int16_t samplingTime, float resolution, bool withSlots);
+    bool holds(const LayoutColumn& column, ColumnEnd end, int16_t samplingTime,
+               float resolution) const;
     bool hasSlots() const { return slots_ != nullptr; }
 
     // Writes the slots of the counts (or sample numbers) low to high before
@@ -41,8 +50,14 @@ class ColumnTexts {
     // written keep their texts; with makeAll every text of them is made now.
     void touchCounts(int low, int high, bool makeAll);
 
-    // The text of `key`, copied to out, which has room for kSlotText + 1
-    // bytes beyond the text; returns its end.
+    // True when every text of the counts low to high is in its slot, so
+    // that the lines need only copy them.
+    bool keepsAll(int low, int high) const {
+        return slots_ && allKept_ && made_.low <= low && high <= made_.high;
+    }
+
+    // The text of `key` and the column's end, copied to out, which has room
+    // for kSlotText + 1 bytes beyond them; returns their end.
     char* put(char* out, uint32_t key) {
         if (!slots_) return make(out, key);
         const Slot& slot = slots_[key];
@@ -53,7 +68,7 @@ class ColumnTexts {
 
     struct Slot {
         char text[kSlotText];
-        uint8_t length;  // 0: not yet made
+        uint8_t length;  // with the column's end; 0: not yet made
     };
     // The slots for a loop of the caller's own (null without slots); a slot of
     // length 0 is made through put.
@@ -67,8 +82,10 @@ class ColumnTexts {
     char* fill(char* out, uint32_t key);
     float valueOf(uint32_t key) const;
     char* make(char* out, uint32_t key) const {
-        if (tenthsPerSample_ != 0) return column_.writeTenths(out, tenthsPerSample_ * (key - 1));
-        return column_.write(out, valueOf(key));
+        out = tenthsPerSample_ != 0 ? column_.writeTenths(out, tenthsPerSample_ * (key - 1))
+                                    : column_.write(out, valueOf(key));
+        std::memcpy(out, end_.bytes, sizeof end_.bytes);
+        return out + end_.length;
     }
 
     void zeroSlots(uint32_t low, uint32_t high);
@@ -76,11 +93,13 @@ class ColumnTexts {
     void makeMissing(uint32_t low, uint32_t high);
 
     std::unique_ptr<Slot[], FreeSlots> slots_;
-    CountSpan touched_;  // slots written
-    CountSpan made_;     // texts made (or too long to keep)
+    CountSpan touched_;    // slots written
+    CountSpan made_;       // texts made (or too long to keep)
+    bool allKept_ = true;  // no text of made_ too long for its slot
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};
+    ColumnEnd end_{};
     int16_t samplingTime_ = 0;
     uint32_t tenthsPerSample_ = 0;  // a time made from whole tenths; 0 otherwise
     uint32_t resolutionBits_ = 0;
@@ -103,16 +122,12 @@ class LayoutTexts {
     char* writeLine(char* out, int16_t n, int16_t count0, int16_t count1) {
         const uint32_t keys[] = {static_cast<uint16_t>(n), static_cast<uint16_t>(count0),
                                  static_cast<uint16_t>(count1)};
-        for (int c = 0; c < columnCount_; ++c) {
-            out = columns_[c].put(out, keys[keyOf_[c]]);
-            *out++ = separator_;
-        }
-        out[-1] = '\r';
-        *out++ = '\n';
+        for (int c = 0; c < columnCount_; ++c) out = columns_[c].put(out, keys[keyOf_[c]]);
         return out;
     }
 
-    // Touches the slots samples 1 to last will use (ColumnTexts::touchCounts).
+    // Touches the slots samples 1 to last will use (ColumnTexts::touchCounts)
+    // and notes whether their lines need only copy texts.
     void touchSlotsOf(const int16_t* counts0, const int16_t* counts1, int last);
 
     // The lines of samples n, n + 1, ... up to last while out stays at or
@@ -121,14 +136,14 @@ class LayoutTexts {
                      const int16_t* counts1);
 
   private:
-    template <int... Keys>
+    template <bool CopyOnly, int... Keys>
     char* writeLinesOf(char* out, const char* limit, int& n, int last, const int16_t* counts0,
                        const int16_t* counts1);
 
     ColumnTexts columns_[kMaxLayoutColumns];
     uint8_t keyOf_[kMaxLayoutColumns] = {};
     int columnCount_ = 0;
-    char separator_ = ',';
+    bool copyOnly_ = false;  // every text the lines of the data set ask for is kept
 };
 
 }  // namespace keldran

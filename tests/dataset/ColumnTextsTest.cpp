@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/ConvertFixture.h"
 #include "dataset/ColumnTexts.h"
 #include "dataset/Conversion.h"
+#include "support/ConvertFixture.h"
 
 namespace keldran {
 namespace {
@@ -35,6 +35,7 @@ struct DataSetRun {
     int16_t samplingTime;
     float resolution;
     Layout layout;
+    bool narrow = false;  // counts close together: every text made before the lines
 };
 
 // Converts one data set through a lent descriptor with the given workspace.
@@ -49,8 +50,9 @@ std::string convertWith(test::DataSet& set, const std::string& name, Layout layo
     return test::readFile(path);
 }
 
-std::vector<int16_t> randomCounts(std::mt19937& random, size_t count) {
-    std::uniform_int_distribution<int> any(-32768, 32767);
+std::vector<int16_t> randomCounts(std::mt19937& random, size_t count, int low = -32768,
+                                  int high = 32767) {
+    std::uniform_int_distribution<int> any(low, high);
     std::vector<int16_t> counts(count);
     for (int16_t& c : counts) c = static_cast<int16_t>(any(random));
     return counts;
@@ -62,17 +64,37 @@ TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
     // of each, both layouts in turn, intervals that make times overflow, and
     // times made from whole tenths (2560) and from singles (2565, 1).
     const DataSetRun runs[] = {
-        {5, 0.002f, Layout::comma}, {5, 0.002f, Layout::comma}, {5, 0.002f, Layout::comma},
-        {5, 0.1f, Layout::comma},   {7, 0.1f, Layout::tab},     {7, 0.1f, Layout::comma},
-        {-3, 0.1f, Layout::comma},  {-3, 0.1f, Layout::comma},  {32767, 1e6f, Layout::comma},
-        {32767, 1e6f, Layout::tab}, {5, 0.002f, Layout::tab},   {5, 0.002f, Layout::comma},
-        {2560, 0.1f, Layout::comma}, {2565, 0.1f, Layout::comma}, {1, 0.1f, Layout::comma},
+        {5, 0.002f, Layout::comma},
+        {5, 0.002f, Layout::comma},
+        {5, 0.002f, Layout::comma},
+        {5, 0.1f, Layout::comma},
+        {7, 0.1f, Layout::tab},
+        {7, 0.1f, Layout::comma},
+        {-3, 0.1f, Layout::comma},
+        {-3, 0.1f, Layout::comma},
+        {32767, 1e6f, Layout::comma},
+        {32767, 1e6f, Layout::tab},
+        {5, 0.002f, Layout::tab},
+        {5, 0.002f, Layout::comma},
+        {2560, 0.1f, Layout::comma},
+        {2565, 0.1f, Layout::comma},
+        {1, 0.1f, Layout::comma},
+        // Lines that only copy, after lines that made their texts and with
+        // them; lengths too long for a slot (1e6) keep the lines making.
+        {5, 0.002f, Layout::comma, true},
+        {5, 0.002f, Layout::comma, true},
+        {5, 0.002f, Layout::tab, true},
+        {5, 1e6f, Layout::comma, true},
+        {5, 1e6f, Layout::tab, true},
+        {5, 0.002f, Layout::tab, false},
     };
     ConversionWorkspace workspace;
     for (const DataSetRun& run : runs) {
         test::DataSet set("KEPT", run.samplingTime, run.resolution, 3000);
-        const std::vector<int16_t> counts0 = randomCounts(random, 3000);
-        const std::vector<int16_t> counts1 = randomCounts(random, 3000);
+        const int low = run.narrow ? -1000 : -32768;
+        const int high = run.narrow ? 1000 : 32767;
+        const std::vector<int16_t> counts0 = randomCounts(random, 3000, low, high);
+        const std::vector<int16_t> counts1 = randomCounts(random, 3000, low, high);
         set.writeChannels(counts0, counts1);
         const ScaleInputs inputs{run.samplingTime, run.resolution};
         ASSERT_EQ(convertWith(set, "KEPT.TMA", run.layout, workspace),
