@@ -77,41 +77,16 @@ declare -A COMMANDS=(
 )
 ORDER=(copy-1 copy-2 keldran-1 keldran-2 numpy-1 numpy-2)
 declare -A MEAN
-
-# Round after round, each command once per round, so that a busy moment of
-# the machine falls on all of them alike; the median of each. (hyperfine
-# runs one command after the other, and the ratios moved by a third.)
-for name in "${ORDER[@]}"; do echo "$name ${COMMANDS[$name]}"; done >"$WORK/commands"
-while read -r name median; do MEAN[$name]=$median; done < <("$PYTHON" - "$WORK/commands" <<'EOF'
-import os, statistics, sys, time
-commands = [line.split(" ", 1) for line in open(sys.argv[1]).read().splitlines()]
-devnull = os.open(os.devnull, os.O_WRONLY)
-times = {name: [] for name, _ in commands}
-
-def run(name, command, kept):
-    argv = command.split()
-    start = time.perf_counter()
-    pid = os.posix_spawnp(argv[0], argv, os.environ,
-                          file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1),
-                                        (os.POSIX_SPAWN_DUP2, devnull, 2)])
-    os.waitpid(pid, 0)
-    if kept:
-        times[name].append((time.perf_counter() - start) * 1000)
-
-def rounds(names, count):  # five rounds to warm up first
-    for round_ in range(5 + count):
-        for name, command in commands:
-            if name in names:
-                run(name, command, round_ >= 5)
-
-# The slow script apart: its runs would crowd the others out of the caches.
-rounds({"copy-1", "copy-2", "keldran-1", "keldran-2"}, 40)
-rounds({"numpy-1", "numpy-2"}, 3)
-for name, _ in commands:
-    print(name, statistics.median(times[name]))
-EOF
+# Interleaved rounds (bench/rounds.py), the slow script apart: its runs would
+# crowd the others out of the caches.
+for name in copy-1 copy-2 keldran-1 keldran-2; do
+    printf '%s\t\t%s\n' "$name" "${COMMANDS[$name]}"
+done >"$WORK/fast"
+for name in numpy-1 numpy-2; do printf '%s\t\t%s\n' "$name" "${COMMANDS[$name]}"; done >"$WORK/slow"
+while read -r name median; do MEAN[$name]=$median; done < <(
+    "$PYTHON" bench/rounds.py "$WORK/fast" 40
+    "$PYTHON" bench/rounds.py "$WORK/slow" 3
 )
-
 printf '%-10s %10s\n' command "median ms"
 for name in "${ORDER[@]}"; do printf '%-10s %10.2f\n' "$name" "${MEAN[$name]}"; done
 for layout in 1 2; do

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Many data sets in one process with one worker, as whole processes timed by
-# hyperfine: 200 data sets of 32767 samples in one `keldran` run next to
-# `cp -r` of its 200 outputs and the numpy script of batch_bench.sh over the
-# same 200; then the cost per data set for 1, 10, 100 and 1000 data sets,
+# Many data sets in one process with one worker, as whole processes: 200
+# data sets of 32767 samples in one `keldran` run next to `cp -r` of its 200
+# outputs and the numpy script of batch_bench.sh over the same 200; then the cost per data set for 1, 10, 100 and 1000 data sets,
 # which should stay flat. Not part of `make test`.
 #
 #   bench/many_bench.sh [path/to/keldran] [layout]   (default: build-bench/keldran, 1)
@@ -71,15 +70,18 @@ echo "200 data sets of $SAMPLES samples, layout $LAYOUT: $BYTES bytes of output;
 
 median_ms() { "$PYTHON" -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"]*1000)' "$1"; }
 
-hyperfine -N --warmup 2 --min-runs 20 --prepare "sh -c 'rm -rf $WORK/out; mkdir $WORK/out'" \
-    -n keldran "$KELDRAN -q -l $LAYOUT -o $WORK/out $(names 200)" \
-    --export-json "$WORK/k.json" >/dev/null
-hyperfine -N --warmup 2 --min-runs 20 --prepare "rm -rf $WORK/copy" \
-    -n cp "cp -r $WORK/ref $WORK/copy" --export-json "$WORK/c.json" >/dev/null
-hyperfine -N --runs 2 --prepare "sh -c 'rm -rf $WORK/out; mkdir $WORK/out'" \
-    -n numpy "$PYTHON $WORK/convert_many.py $WORK/out $LAYOUT $(names 200)" \
-    --export-json "$WORK/n.json" >/dev/null
-K=$(median_ms "$WORK/k.json"); C=$(median_ms "$WORK/c.json"); N=$(median_ms "$WORK/n.json")
+# Interleaved rounds (bench/rounds.py); each run writes into an empty directory.
+printf 'keldran\trm -rf %s; mkdir %s\t%s\n' "$WORK/out" "$WORK/out" \
+    "$KELDRAN -q -l $LAYOUT -o $WORK/out $(names 200)" >"$WORK/fast"
+printf 'cp\trm -rf %s\tcp -r %s %s\n' "$WORK/copy" "$WORK/ref" "$WORK/copy" >>"$WORK/fast"
+printf 'numpy\trm -rf %s; mkdir %s\t%s\n' "$WORK/out" "$WORK/out" \
+    "$PYTHON $WORK/convert_many.py $WORK/out $LAYOUT $(names 200)" >"$WORK/slow"
+declare -A MEDIAN
+while read -r name median; do MEDIAN[$name]=$median; done < <(
+    "$PYTHON" bench/rounds.py "$WORK/fast" 30
+    "$PYTHON" bench/rounds.py "$WORK/slow" 2
+)
+K=${MEDIAN[keldran]}; C=${MEDIAN[cp]}; N=${MEDIAN[numpy]}
 printf '%-24s %10s\n' command "median ms"
 printf '%-24s %10.1f\n' "keldran (200, -j 1)" "$K" "cp -r of the outputs" "$C" "numpy script" "$N"
 awk -v k="$K" -v c="$C" -v n="$N" \
