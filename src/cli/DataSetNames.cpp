@@ -28,9 +28,16 @@ std::string withSlash(std::string directory) {
     return directory;
 }
 
+std::optional<std::string> entryIn(DirectoryNames* directories, const std::string& directory,
+                                   const std::string& name) {
+    return directories ? directories->entries.entryIgnoringCase(directory, name)
+                       : entryIgnoringCase(directory, name);
+}
+
 // The entry in any case, or the name as built when there is none.
-std::string fileIn(const std::string& directory, const std::string& name) {
-    std::optional<std::string> found = entryIgnoringCase(directory, name);
+std::string fileIn(const std::string& directory, const std::string& name,
+                   DirectoryNames* directories = nullptr) {
+    std::optional<std::string> found = entryIn(directories, directory, name);
     return directory + (found ? *found : name);
 }
 
@@ -57,19 +64,20 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
         raiseFailure(FailureNumber::badFileName, "'" + argument + "' names no data set");
 
     DataSetFiles files;
-    if (std::optional<std::string> header = entryIgnoringCase(directory, baseName + ".DM")) {
+    if (std::optional<std::string> header = entryIn(directories, directory, baseName + ".DM")) {
         // The other files follow the header's spelling of the base name.
         baseName = header->substr(0, header->size() - 3);
         files.headerPath = directory + *header;
     } else {
         files.headerPath = directory + baseName + ".DM";
     }
-    files.channel0Path = fileIn(directory, baseName + ".0");
-    files.channel1Path = fileIn(directory, baseName + ".1");
+    files.channel0Path = fileIn(directory, baseName + ".0", directories);
+    files.channel1Path = fileIn(directory, baseName + ".1", directories);
     if (!toStandardOutput) {
-        const std::string target =
-            outputDirectory.empty() ? directory : withSlash(resolvedIn(directories, outputDirectory));
-        files.outputPath = fileIn(target, baseName + outputExtension);
+        const std::string target = outputDirectory.empty()
+                                       ? directory
+                                       : withSlash(resolvedIn(directories, outputDirectory));
+        files.outputPath = fileIn(target, baseName + outputExtension, directories);
     }
     return files;
 }

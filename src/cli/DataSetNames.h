@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/HostPaths.h"
+
 namespace keldran {
 
 struct DataSetFiles {
@@ -18,6 +20,7 @@ struct DataSetFiles {
 class DirectoryNames {
   public:
     const std::string& resolved(const std::string& directory);
+    DirectoryEntries entries;  // each directory read once
 
   private:
     std::map<std::string, std::string> resolved_;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace keldran {
 
@@ -32,6 +34,27 @@ std::string resolveComponents(const std::string& path,
 // first in byte order; nullopt when there is none or it cannot be read.
 std::optional<std::string> entryIgnoringCase(const std::string& directory, const std::string& name);
 
+// entryIgnoringCase for many names in few directories: each directory is read
+// once, at its first name, and answers from memory after that, the same as
+// entryIgnoringCase while it does not change. A directory that cannot be
+// listed is asked name by name.
+class DirectoryEntries {
+  public:
+    std::optional<std::string> entryIgnoringCase(const std::string& directory,
+                                                 const std::string& name);
+
+  private:
+    struct Listing {
+        bool listed = false;
+        std::unordered_set<std::string> names;
+        std::unordered_map<std::string, std::string> byFoldedName;  // first spelling in byte order
+        void add(std::string_view name);
+    };
+    Listing read(const std::string& directory) const;
+
+    std::unordered_map<std::string, Listing> listings_;
+};
+
 // True when the first component holds a ":", the mark of a drive.
 bool namesDrive(std::string_view programName);
 
@@ -42,6 +65,9 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b);
 inline char foldAsciiCase(char ch) {
     return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
+
+// The name with its ASCII letters folded: equal for names sameNameIgnoringCase.
+std::string foldedName(std::string_view name);
 
 // The position of the last "\" or "/" of a program name, a 0x5C that is the
 // second byte of a double-byte character not counting; npos when none.

@@ -63,4 +63,28 @@ size_t lastSeparator(std::string_view programName) {
     return last;
 }
 
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& ch : folded) ch = foldAsciiCase(ch);
+    return folded;
+}
+
+void DirectoryEntries::Listing::add(std::string_view name) {
+    names.emplace(name);
+    auto [at, added] = byFoldedName.try_emplace(foldedName(name), name);
+    if (!added && name < at->second) at->second = std::string(name);
+}
+
+std::optional<std::string> DirectoryEntries::entryIgnoringCase(const std::string& directory,
+                                                               const std::string& name) {
+    auto at = listings_.find(directory);
+    if (at == listings_.end()) at = listings_.emplace(directory, read(directory)).first;
+    const Listing& listing = at->second;
+    if (!listing.listed) return keldran::entryIgnoringCase(directory, name);
+    if (listing.names.count(name) != 0) return name;
+    const auto folded = listing.byFoldedName.find(foldedName(name));
+    if (folded == listing.byFoldedName.end()) return std::nullopt;
+    return folded->second;
+}
+
 }  // namespace keldran

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/HostDirectory.h"
 #include "platform/HostPaths.h"
@@ -97,6 +98,44 @@ TEST(HostPathFor, DoubleByteNamesBecomeUtf8AndKeepTheirSecondByte) {
     EXPECT_EQ(hostPathFor(root + "/\x83\x41"), root + "/\xE3\x82\xA2");
     EXPECT_TRUE(sameNameIgnoringCase("Sample.dm", "SAMPLE.DM"));
     EXPECT_FALSE(sameNameIgnoringCase("SAMPLE.DM", "SAMPLE.DN"));
+}
+
+// The entries read once answer as entryIgnoringCase does, name by name.
+TEST(DirectoryEntries, AnswerAsEachNameAskedAloneReadingTheDirectoryOnce) {
+    TempDir dir;
+    fs::create_directories(dir / "Sub");
+    for (const char* name : {"Twin.0", "TWIN.0", "twin.0", "Run.DM", "caf\xC3\xA9.DM"})
+        writeFile(dir / name, "");
+    fs::create_symlink(dir / "missing", dir / "Gone.DM");  // listed, not there
+    const std::string names[] = {"Twin.0", "twin.0",         "tWIN.0",         "RUN.DM",  "run.dm",
+                                 "Run.DM", "CAF\xC3\xA9.DM", "CAF\xC3\x89.DM", "gone.dm", "Gone.DM",
+                                 "sub",    "none.DM",        "Run.DM.",        "Run.D"};
+    std::vector<std::optional<std::string>> alone;
+    for (const std::string& name : names) alone.push_back(entryIgnoringCase(dir.str() + "/", name));
+    static int opened = 0;
+    SysCallsGuard restore;
+    opened = 0;
+    sysCalls().opendir = [](const char* path) {
+        ++opened;
+        return realSysCalls().opendir(path);
+    };
+    DirectoryEntries entries;
+    for (size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(entries.entryIgnoringCase(dir.str() + "/", names[i]), alone[i]) << names[i];
+    EXPECT_EQ(opened, 1);
+    {
+        CwdGuard cwd(dir.path());
+        EXPECT_EQ(entries.entryIgnoringCase("", "run.dm"), "Run.DM");
+    }
+    // A directory that cannot be listed is asked name by name: exact names
+    // are still found.
+    sysCalls().opendir = [](const char*) -> DIR* {
+        errno = EACCES;
+        return nullptr;
+    };
+    DirectoryEntries unlisted;
+    EXPECT_EQ(unlisted.entryIgnoringCase(dir.str() + "/", "Run.DM"), "Run.DM");
+    EXPECT_EQ(unlisted.entryIgnoringCase(dir.str() + "/", "run.dm"), std::nullopt);
 }
 
 TEST(LastSeparator, SkipsTheSecondByteOfADoubleByteCharacter) {

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <cerrno>
+
 #include "codepage/Cp932.h"
 #include "platform/SysCalls.h"
 
@@ -27,6 +29,23 @@ std::optional<std::string> entryIgnoringCase(const std::string& directory,
     }
     closedir(dir);
     return best;
+}
+
+DirectoryEntries::Listing DirectoryEntries::read(const std::string& directory) const {
+    Listing listing;
+    DIR* dir = sysCalls().opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return listing;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry) {
+            listing.listed = errno == 0;  // a listing cut short answers nothing
+            break;
+        }
+        listing.add(entry->d_name);
+    }
+    closedir(dir);
+    return listing;
 }
 
 std::string resolveHostPath(const std::string& hostPath) {

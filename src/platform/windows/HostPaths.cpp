@@ -34,6 +34,12 @@ std::optional<std::string> entryIgnoringCase(const std::string& directory,
     return sameNameIgnoringCase(spelling, name) ? spelling : name;
 }
 
+// Asked name by name: a search also finds an entry by its short (8.3) name,
+// which a listing would have to match itself.
+DirectoryEntries::Listing DirectoryEntries::read(const std::string&) const {
+    return {};
+}
+
 std::string resolveHostPath(const std::string& hostPath) {
     std::string path = hostPath;
     for (char& ch : path)
