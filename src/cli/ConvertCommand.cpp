@@ -20,8 +20,9 @@ DataSetOutcome convertOne(const std::string& argument, size_t index, const Conve
     const MeasurementHeader header = readHeaderFile(files.headerPath);
     refuseWhenWrittenBefore(named, index, files, run);
     DataSetOutcome outcome;
-    outcome.warnings = shortChannelWarnings(files, header);
-    convertToOutput(files, header, options.layout);
+    // The conversion opens the channel files; their sizes come from it.
+    outcome.warnings =
+        shortChannelWarnings(files, header, convertToOutput(files, header, options.layout));
     return outcome;
 }
 

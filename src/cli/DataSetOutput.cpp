@@ -18,10 +18,18 @@ std::string recordCountText(uint64_t bytes) {
     return text;
 }
 
-void writeToStandardOutput(const DataSetFiles& files, const MeasurementHeader& header,
-                           Layout layout) {
-    convertDataSet(header, files.channel0Path, files.channel1Path, kStandardOutputFd,
-                   "standard output", layout);
+ChannelSizes writeToStandardOutput(const DataSetFiles& files, const MeasurementHeader& header,
+                                   Layout layout) {
+    return convertDataSet(header, files.channel0Path, files.channel1Path, kStandardOutputFd,
+                          "standard output", layout);
+}
+
+void warnWhenShort(std::vector<std::string>& warnings, const std::string& path, uint64_t size,
+                   uint64_t wanted) {
+    if (size / 2 >= wanted) return;
+    warnings.push_back("channel file " + path + " holds " + recordCountText(size) + " of the " +
+                       std::to_string(wanted) +
+                       " samples of its header; the missing ones convert as 0");
 }
 
 }  // namespace
@@ -33,22 +41,31 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
     const auto wanted = static_cast<uint64_t>(header.MeasDataPoint);
     for (const std::string* path : {&files.channel0Path, &files.channel1Path}) {
         const FileFacts facts = factsOf(*path);
-        if (!facts.exists || facts.isDirectory || facts.size / 2 >= wanted) continue;
-        warnings.push_back("channel file " + *path + " holds " + recordCountText(facts.size) +
-                           " of the " + std::to_string(wanted) +
-                           " samples of its header; the missing ones convert as 0");
+        if (facts.exists && !facts.isDirectory) warnWhenShort(warnings, *path, facts.size, wanted);
     }
     return warnings;
 }
 
-void convertToOutput(const DataSetFiles& files, const MeasurementHeader& header, Layout layout) {
-    if (files.outputPath.empty())
-        writeToStandardOutput(files, header, layout);
-    else
-        writeThroughTemporary(files.outputPath, [&](int fd, const std::string&) {
-            convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,
-                           layout);
-        });
+std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
+                                              const MeasurementHeader& header,
+                                              const ChannelSizes& sizes) {
+    std::vector<std::string> warnings;
+    if (header.MeasDataPoint < 1) return warnings;
+    const auto wanted = static_cast<uint64_t>(header.MeasDataPoint);
+    warnWhenShort(warnings, files.channel0Path, sizes.channel0, wanted);
+    warnWhenShort(warnings, files.channel1Path, sizes.channel1, wanted);
+    return warnings;
+}
+
+ChannelSizes convertToOutput(const DataSetFiles& files, const MeasurementHeader& header,
+                             Layout layout) {
+    if (files.outputPath.empty()) return writeToStandardOutput(files, header, layout);
+    ChannelSizes sizes;
+    writeThroughTemporary(files.outputPath, [&](int fd, const std::string&) {
+        sizes = convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,
+                               layout);
+    });
+    return sizes;
 }
 
 }  // namespace keldran

@@ -7,20 +7,27 @@
 #include <vector>
 
 #include "cli/DataSetNames.h"
+#include "dataset/Conversion.h"
 #include "dataset/MeasurementHeader.h"
 #include "dataset/SampleLines.h"
 
 namespace keldran {
 
 // One warning for each existing channel file that holds fewer records than
-// the header's MeasDataPoint (the missing records convert as 0).
+// the header's MeasDataPoint (the missing records convert as 0). The form
+// with sizes takes them from the conversion, which opened the files.
 std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
                                               const MeasurementHeader& header);
+std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
+                                              const MeasurementHeader& header,
+                                              const ChannelSizes& sizes);
 
 // Converts in layout 1 or 2 into a temporary file beside the output, renamed
 // onto it once the file is complete; on any failure the temporary file is
 // removed and the output is left as it was. With no output path the text
-// goes to standard output. Raises a Failure naming the file.
-void convertToOutput(const DataSetFiles& files, const MeasurementHeader& header, Layout layout);
+// goes to standard output. Raises a Failure naming the file. Returns the
+// channel files' sizes.
+ChannelSizes convertToOutput(const DataSetFiles& files, const MeasurementHeader& header,
+                             Layout layout);
 
 }  // namespace keldran

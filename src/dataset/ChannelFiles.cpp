@@ -34,7 +34,7 @@ void loadBlock(ChannelReader& reader, uint64_t offset) {
 void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
     reader.hostPath = hostPath;
     reader.blockLoaded = false;
-    int err = openForReading(hostPath, reader.fd);
+    int err = openForReading(hostPath, reader.fd, &reader.size);
     if (err != 0)
         raiseFailure(openFailureNumber(err, hostPath),
                      "cannot open channel file " + hostPath + ": " + hostErrorText(err));

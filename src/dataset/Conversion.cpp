@@ -129,9 +129,10 @@ int closeConversionFiles(ConversionFiles& files) {
     return err;
 }
 
-void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                    const std::string& channel1Path, int outputFd, const std::string& outputName,
-                    Layout layout, ConversionWorkspace& workspace) {
+ChannelSizes convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
+                            const std::string& channel1Path, int outputFd,
+                            const std::string& outputName, Layout layout,
+                            ConversionWorkspace& workspace) {
     ConversionFiles files;
     try {
         openChannelFile(files.channel0, channel0Path);
@@ -146,14 +147,16 @@ void convertDataSet(const MeasurementHeader& header, const std::string& channel0
         closeConversionFiles(files);
         throw;
     }
+    const ChannelSizes sizes{files.channel0.size, files.channel1.size};
     if (int err = closeConversionFiles(files); err != 0) raiseWriteFailure(files.output, err);
+    return sizes;
 }
 
-void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                    const std::string& channel1Path, int outputFd, const std::string& outputName,
-                    Layout layout) {
-    convertDataSet(header, channel0Path, channel1Path, outputFd, outputName, layout,
-                   threadWorkspace());
+ChannelSizes convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
+                            const std::string& channel1Path, int outputFd,
+                            const std::string& outputName, Layout layout) {
+    return convertDataSet(header, channel0Path, channel1Path, outputFd, outputName, layout,
+                          threadWorkspace());
 }
 
 }  // namespace keldran

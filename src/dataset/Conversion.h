@@ -43,17 +43,25 @@ void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Lay
 // every descriptor at -1. Returns 0 or the first error of the output file.
 int closeConversionFiles(ConversionFiles& files);
 
+// The sizes of a data set's channel files in bytes, as they were opened.
+struct ChannelSizes {
+    uint64_t channel0 = 0;
+    uint64_t channel1 = 0;
+};
+
 // Converts a whole data set into outputFd (owned by the caller, who closes
-// it). The channel files are opened read-only and closed before it returns.
+// it). The channel files are opened read-only and closed before it returns;
+// their sizes are returned.
 // Raises a Failure (number and English detail) when a file cannot be opened,
 // read or written. Threads converting at once need a workspace each; the
 // form without one uses the calling thread's own, so it is safe to call
 // from several threads.
-void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                    const std::string& channel1Path, int outputFd, const std::string& outputName,
-                    Layout layout, ConversionWorkspace& workspace);
-void convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                    const std::string& channel1Path, int outputFd, const std::string& outputName,
-                    Layout layout);
+ChannelSizes convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
+                            const std::string& channel1Path, int outputFd,
+                            const std::string& outputName, Layout layout,
+                            ConversionWorkspace& workspace);
+ChannelSizes convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
+                            const std::string& channel1Path, int outputFd,
+                            const std::string& outputName, Layout layout);
 
 }  // namespace keldran

@@ -24,6 +24,7 @@ inline constexpr std::size_t kUnwatchedOutputBytes = 512 * 1024;
 struct ChannelReader {
     int fd = -1;
     std::string hostPath;  // for failure details
+    uint64_t size = 0;     // in bytes, as opened
     std::vector<uint8_t> block;
     uint64_t blockOffset = 0;
     bool blockLoaded = false;

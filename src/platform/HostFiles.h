@@ -10,9 +10,10 @@
 
 namespace keldran {
 
-// Opens an existing regular file read-only. A directory gives EISDIR; a FIFO,
-// device or socket gives ENXIO (and never blocks the open).
-int openForReading(const std::string& hostPath, int& fd);
+// Opens an existing regular file read-only, and tells its size in bytes when
+// asked. A directory gives EISDIR; a FIFO, device or socket gives ENXIO (and
+// never blocks the open).
+int openForReading(const std::string& hostPath, int& fd, uint64_t* size = nullptr);
 
 // Reads up to count bytes at offset; got is less than count only at the end.
 int readAt(int fd, uint64_t offset, void* buffer, size_t count, size_t& got);

@@ -10,7 +10,7 @@
 
 namespace keldran {
 
-int openForReading(const std::string& hostPath, int& fd) {
+int openForReading(const std::string& hostPath, int& fd, uint64_t* size) {
     fd = -1;
     int f;
     do {
@@ -29,6 +29,7 @@ int openForReading(const std::string& hostPath, int& fd) {
     }
     // O_NONBLOCK, which kept a FIFO from holding the open, means nothing
     // to the reads of a regular file: it may stay.
+    if (size) *size = static_cast<uint64_t>(info.st_size);
     fd = f;
     return 0;
 }

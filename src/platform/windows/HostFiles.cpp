@@ -36,7 +36,7 @@ HANDLE handleOf(int fd) {
 
 }  // namespace
 
-int openForReading(const std::string& hostPath, int& fd) {
+int openForReading(const std::string& hostPath, int& fd, uint64_t* size) {
     fd = -1;
     const std::wstring path = widePath(hostPath);
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -49,6 +49,14 @@ int openForReading(const std::string& hostPath, int& fd) {
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         CloseHandle(handle);
         return ENXIO;
+    }
+    if (LARGE_INTEGER bytes; size) {
+        if (!GetFileSizeEx(handle, &bytes)) {
+            const int err = lastErrno();
+            CloseHandle(handle);
+            return err;
+        }
+        *size = static_cast<uint64_t>(bytes.QuadPart);
     }
     return adopt(handle, _O_RDONLY | _O_BINARY, fd);
 }
