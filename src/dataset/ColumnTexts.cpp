@@ -171,17 +171,27 @@ char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
     const ColumnTexts::Slot* slots[kColumns];
     for (int c = 0; c < kColumns; ++c) slots[c] = columns_[c].slots();
     int at = n;
-    for (; at <= last && out <= limit; ++at) {
-        const uint32_t keys[] = {static_cast<uint32_t>(at), static_cast<uint16_t>(counts0[at - 1]),
-                                 static_cast<uint16_t>(counts1[at - 1])};
-        for (int c = 0; c < kColumns; ++c) {
-            const uint32_t key = keys[kKeyOf[c]];
-            const ColumnTexts::Slot* slot = CopyOnly || slots[c] ? &slots[c][key] : nullptr;
-            if (CopyOnly || (slot && slot->length != 0)) {
-                std::memcpy(out, slot, sizeof *slot);
-                out += slot->length;
-            } else {
-                out = columns_[c].put(out, key);
+    while (at <= last && out <= limit) {
+        // Copied lines take at most kSlotText bytes a column, so this many
+        // surely start at or below limit and need no check each.
+        int stop = at;
+        if constexpr (CopyOnly) {
+            const auto room = (limit - out) / (kColumns * ColumnTexts::kSlotText);
+            stop = std::min(last, at + static_cast<int>(room));
+        }
+        for (; at <= stop; ++at) {
+            const uint32_t keys[] = {static_cast<uint32_t>(at),
+                                     static_cast<uint16_t>(counts0[at - 1]),
+                                     static_cast<uint16_t>(counts1[at - 1])};
+            for (int c = 0; c < kColumns; ++c) {
+                const uint32_t key = keys[kKeyOf[c]];
+                const ColumnTexts::Slot* slot = CopyOnly || slots[c] ? &slots[c][key] : nullptr;
+                if (CopyOnly || (slot && slot->length != 0)) {
+                    std::memcpy(out, slot, sizeof *slot);
+                    out += slot->length;
+                } else {
+                    out = columns_[c].put(out, key);
+                }
             }
         }
     }
