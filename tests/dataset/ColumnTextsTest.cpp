@@ -79,8 +79,9 @@ TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
         {2560, 0.1f, Layout::comma},
         {2565, 0.1f, Layout::comma},
         {1, 0.1f, Layout::comma},
-        // Lines that only copy, after lines that made their texts and with
-        // them; lengths too long for a slot (1e6) keep the lines making.
+        // Lines that only copy (all 32767 samples: through more than one
+        // buffer), after lines that made their texts and with them; lengths
+        // too long for a slot (1e6) keep the lines making.
         {5, 0.002f, Layout::comma, true},
         {5, 0.002f, Layout::comma, true},
         {5, 0.002f, Layout::tab, true},
@@ -90,11 +91,12 @@ TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
     };
     ConversionWorkspace workspace;
     for (const DataSetRun& run : runs) {
-        test::DataSet set("KEPT", run.samplingTime, run.resolution, 3000);
+        const int16_t samples = run.narrow ? 32767 : 3000;
+        test::DataSet set("KEPT", run.samplingTime, run.resolution, samples);
         const int low = run.narrow ? -1000 : -32768;
         const int high = run.narrow ? 1000 : 32767;
-        const std::vector<int16_t> counts0 = randomCounts(random, 3000, low, high);
-        const std::vector<int16_t> counts1 = randomCounts(random, 3000, low, high);
+        const std::vector<int16_t> counts0 = randomCounts(random, samples, low, high);
+        const std::vector<int16_t> counts1 = randomCounts(random, samples, low, high);
         set.writeChannels(counts0, counts1);
         const ScaleInputs inputs{run.samplingTime, run.resolution};
         ASSERT_EQ(convertWith(set, "KEPT.TMA", run.layout, workspace),
