@@ -36,14 +36,13 @@ void warnWhenShort(std::vector<std::string>& warnings, const std::string& path, 
 
 std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
                                               const MeasurementHeader& header) {
-    std::vector<std::string> warnings;
-    if (header.MeasDataPoint < 1) return warnings;
-    const auto wanted = static_cast<uint64_t>(header.MeasDataPoint);
-    for (const std::string* path : {&files.channel0Path, &files.channel1Path}) {
-        const FileFacts facts = factsOf(*path);
-        if (facts.exists && !facts.isDirectory) warnWhenShort(warnings, *path, facts.size, wanted);
-    }
-    return warnings;
+    const auto sizeOf = [](const std::string& path) {
+        const FileFacts facts = factsOf(path);
+        // Nothing to warn of where there is no file to convert from.
+        return facts.exists && !facts.isDirectory ? facts.size : UINT64_MAX;
+    };
+    return shortChannelWarnings(files, header,
+                                {sizeOf(files.channel0Path), sizeOf(files.channel1Path)});
 }
 
 std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
