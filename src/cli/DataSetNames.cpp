@@ -77,7 +77,10 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
         const std::string target = outputDirectory.empty()
                                        ? directory
                                        : withSlash(resolvedIn(directories, outputDirectory));
-        files.outputPath = fileIn(target, baseName + outputExtension, directories);
+        const std::string name = baseName + outputExtension;
+        const std::optional<std::string> found = entryIn(directories, target, name);
+        files.outputPath = target + (found ? *found : name);
+        files.outputFound = found.has_value();
     }
     return files;
 }

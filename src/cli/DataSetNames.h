@@ -12,7 +12,8 @@ struct DataSetFiles {
     std::string headerPath;  // the ".DM" file as found, or as named when missing
     std::string channel0Path;
     std::string channel1Path;
-    std::string outputPath;  // the ".TMA" file; empty when the text goes to standard output
+    std::string outputPath;    // the ".TMA" file; empty when the text goes to standard output
+    bool outputFound = false;  // an entry of that name was there when the data set was named
 };
 
 // Directories of a command line resolved once each: its data sets are named

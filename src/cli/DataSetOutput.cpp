@@ -56,11 +56,18 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
     return warnings;
 }
 
+void writeOutput(const DataSetFiles& files, const std::function<void(int fd)>& write) {
+    if (files.outputFound)
+        writeThroughTemporary(files.outputPath, [&](int fd, const std::string&) { write(fd); });
+    else
+        writeThroughUnnamed(files.outputPath, write);
+}
+
 ChannelSizes convertToOutput(const DataSetFiles& files, const MeasurementHeader& header,
                              Layout layout) {
     if (files.outputPath.empty()) return writeToStandardOutput(files, header, layout);
     ChannelSizes sizes;
-    writeThroughTemporary(files.outputPath, [&](int fd, const std::string&) {
+    writeOutput(files, [&](int fd) {
         sizes = convertDataSet(header, files.channel0Path, files.channel1Path, fd, files.outputPath,
                                layout);
     });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
 std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
                                               const MeasurementHeader& header,
                                               const ChannelSizes& sizes);
+
+// Writes the data set's output file through a descriptor: replacing the file
+// found when the data set was named through a temporary name, else as a new
+// file without a name until it is whole (writeThroughUnnamed).
+void writeOutput(const DataSetFiles& files, const std::function<void(int fd)>& write);
 
 // Converts in layout 1 or 2 into a temporary file beside the output, renamed
 // onto it once the file is complete; on any failure the temporary file is

@@ -5,6 +5,7 @@
 
 #include "cli/BuildFeatures.h"
 #include "cli/DataSetMetadata.h"
+#include "cli/DataSetOutput.h"
 #include "cli/DataSetRunner.h"
 #include "cli/FileOutput.h"
 #include "cli/OptionScanner.h"
@@ -105,7 +106,7 @@ void writeWorkbook(const ReadDataSet& set, const nlohmann::ordered_json& metadat
 }
 
 void writeCsv(const ReadDataSet& set) {
-    writeThroughTemporary(set.files.outputPath, [&](int fd, const std::string&) {
+    writeOutput(set.files, [&](int fd) {
         exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path, fd,
                          set.files.outputPath);
     });

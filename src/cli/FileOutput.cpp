@@ -1,5 +1,7 @@
 #include "cli/FileOutput.h"
 
+#include <cerrno>
+
 #include "dataset/FileFailures.h"
 #include "ground/Failure.h"
 #include "ground/Messages.h"
@@ -42,8 +44,58 @@ void writeThroughTemporary(
     }
 }
 
+namespace {
+
+// The unnamed file, written, onto a name that is taken: under a temporary
+// name first, as a named temporary would have been.
+void replaceWithUnnamed(int fd, const std::string& finalPath) {
+    std::string temporary;
+    if (int err = linkAsTemporary(fd, finalPath, temporary); err != 0) {
+        closeFile(fd);
+        raiseOutputFailure("create", err, finalPath);
+    }
+    if (int err = closeFile(fd); err != 0) {
+        discardTemporary(temporary);
+        raiseOutputFailure("write", err, finalPath);
+    }
+    if (int err = moveIntoPlace(temporary, finalPath); err != 0) {
+        discardTemporary(temporary);
+        raiseOutputFailure("create", err, finalPath);
+    }
+}
+
+}  // namespace
+
+void writeThroughUnnamed(const std::string& finalPath, const std::function<void(int fd)>& write) {
+    int fd = -1;
+    if (createUnnamedBeside(finalPath, fd) != 0) {
+        // No such files here, or a failure the named way reports as it should.
+        writeThroughTemporary(finalPath, [&](int named, const std::string&) { write(named); });
+        return;
+    }
+    try {
+        write(fd);
+    } catch (...) {
+        closeFile(fd);  // nothing to remove: the file has no name
+        throw;
+    }
+    const int err = linkIntoPlace(fd, finalPath);
+    if (err == EEXIST) return replaceWithUnnamed(fd, finalPath);
+    if (err != 0) {
+        closeFile(fd);
+        raiseOutputFailure("create", err, finalPath);
+    }
+    // The file needs its descriptor to be named, so a full disk that shows
+    // only at the close is met after the name is given: the name, ours since
+    // the link, goes again as a temporary's would.
+    if (int closeErr = closeFile(fd); closeErr != 0) {
+        discardTemporary(finalPath);
+        raiseOutputFailure("write", closeErr, finalPath);
+    }
+}
+
 void writeWholeFile(const std::string& hostPath, std::string_view bytes) {
-    writeThroughTemporary(hostPath, [&](int fd, const std::string&) {
+    writeThroughUnnamed(hostPath, [&](int fd) {
         if (int err = writeAll(fd, bytes.data(), bytes.size()); err != 0)
             raiseOutputFailure("write", err, hostPath);
     });

@@ -1,5 +1,5 @@
-// A whole output file from bytes in memory, written under a temporary name
-// beside it and renamed into place: never half a file under its name.
+// A whole output file, written without a name or under a temporary one
+// beside it and named or renamed into place: never half a file under its name.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,12 @@ namespace keldran {
 void writeThroughTemporary(
     const std::string& finalPath,
     const std::function<void(int fd, const std::string& temporaryPath)>& write);
+
+// The same for writers of a descriptor alone. Where the file system makes
+// files without names the new file has none until it is complete, so nothing
+// is left behind by a process that ends before then, whatever ends it; an
+// existing file is replaced through a temporary name.
+void writeThroughUnnamed(const std::string& finalPath, const std::function<void(int fd)>& write);
 
 // Raises a Failure naming the file when it cannot be created or written.
 void writeWholeFile(const std::string& hostPath, std::string_view bytes);

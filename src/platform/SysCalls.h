@@ -19,6 +19,7 @@ struct SysCalls {
     int (*stat)(const char* path, struct stat* info);
     int (*statvfs)(const char* path, struct statvfs* info);
     int (*rename)(const char* from, const char* to);
+    int (*linkat)(int fromDirectory, const char* from, int toDirectory, const char* to, int flags);
     int (*unlink)(const char* path);
     DIR* (*opendir)(const char* path);
     char* (*getcwd)(char* buffer, size_t size);

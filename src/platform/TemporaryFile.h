@@ -22,6 +22,18 @@ int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath
 // Removes the temporary; nothing when it is already gone.
 void discardTemporary(const std::string& temporaryPath);
 
+// A new file without a name in the directory of `finalPath`, where the file
+// system makes them: nothing is left of it when the process ends before it
+// is named, whatever ends it. Returns 0 or an errno (EOPNOTSUPP where there
+// are none: createTemporaryBeside is the way then).
+int createUnnamedBeside(const std::string& finalPath, int& fd);
+// Gives the unnamed file `finalPath`; EEXIST when the name is taken, which
+// is left as it is.
+int linkIntoPlace(int fd, const std::string& finalPath);
+// Gives the unnamed file a temporary name beside `finalPath`, remembered as
+// createTemporaryBeside's are, for moveIntoPlace onto a name that is taken.
+int linkAsTemporary(int fd, const std::string& finalPath, std::string& temporaryPath);
+
 // For signal handlers (async-signal-safe): remove the remembered temporaries,
 // or rename them onto their final names. Either forgets them; nothing when none.
 void removeRememberedTemporary();

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "support/CommandFixture.h"
 #include "cli/Messages.h"
 #include "platform/SysCalls.h"
 #include "platform/TemporaryFile.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {
@@ -153,71 +153,104 @@ void writeLongDataSets(const fs::path& dir, int count) {
                           dir / ("D" + std::to_string(i) + extension));
 }
 
-class SignalMidBatch : public ::testing::TestWithParam<int> {};
+// The outputs already there (so each is replaced through a named temporary)
+// or not yet (new ones have no name until they are whole).
+enum class Outputs { replaced, new_ };
 
-TEST_P(SignalMidBatch, EndsTheRunAndLeavesNoTemporary) {
-    TempDir dir;
-    writeLongDataSets(dir.path(), 60);
-    std::string names;
-    for (int i = 0; i < 60; ++i) names += " D" + std::to_string(i);
-    // The program is stopped while a temporary is there and gets the signal
-    // then, so the signal always meets one. A background job of a script
-    // would otherwise start with SIGQUIT ignored.
-    const std::string script =
-        "cd " + batchtest::quoted(dir.str()) + " || exit; ulimit -c 0; env --default-signal " +
-        batchtest::quoted(KELDRAN_BINARY) + names +
-        " & pid=$!; tmp() { ls -A | grep -q '^[.]'; }; i=0; "
-        "while [ $i -lt 5000 ]; do i=$((i+1)); tmp || continue; kill -STOP $pid; sleep 0.05; "
-        "tmp && break; kill -CONT $pid; done; kill -" +
-        std::to_string(GetParam()) + " $pid; kill -CONT $pid; wait $pid; echo $?";
-    std::string output;
-    test::runCommand("sh -c " + batchtest::quoted(script), &output);
-    EXPECT_EQ(output, std::to_string(128 + GetParam()) + "\n");
-    for (const std::string& name : entriesOf(dir.path())) EXPECT_NE(name[0], '.') << name;
+std::string outputsName(Outputs outputs) {
+    return outputs == Outputs::replaced ? "Replaced" : "New";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalMidBatch,
-                         ::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPWR,
-                                           SIGRTMIN + 1),
-                         [](const auto& info) { return std::to_string(info.param); });
+const char kOldOutput[] = "the last run's output";
 
-}  // namespace
-}  // namespace keldran
+void writeOldOutputs(const fs::path& dir, int count) {
+    for (int i = 0; i < count; ++i)
+        test::writeFile(dir / ("D" + std::to_string(i) + ".TMA"), kOldOutput);
+}
 
-namespace keldran {
-namespace {
-
-// SIGINT and SIGTERM while four workers each have a temporary in flight: no
-// temporary is left and every output that carries its name is whole.
-class SignalMidParallelBatch : public ::testing::TestWithParam<int> {};
-
-TEST_P(SignalMidParallelBatch, LeavesNoTemporaryAndNoPartialOutput) {
-    TempDir dir;
-    writeLongDataSets(dir.path(), 60);
+// A script that starts keldran on data sets D0 to D59 and sends it the
+// signal while a data set is in flight: the program is stopped once `ready`
+// holds and gets the signal then. With named temporaries, ready is a
+// temporary being there; new outputs give no sign of the one in flight, so
+// it is an output being done, with many more to come.
+std::string signalScript(const fs::path& dir, const std::string& options, int signalNumber,
+                         Outputs outputs, int atLeast) {
     std::string names;
     for (int i = 0; i < 60; ++i) names += " D" + std::to_string(i);
-    const std::string script =
-        "cd " + batchtest::quoted(dir.str()) + " || exit; env --default-signal " +
-        batchtest::quoted(KELDRAN_BINARY) + " -j 4" + names +
-        " & pid=$!; tmp() { [ $(ls -A | grep -c '^[.]') -ge 2 ]; }; i=0; "
-        "while [ $i -lt 5000 ]; do i=$((i+1)); tmp || continue; kill -STOP $pid; sleep 0.05; "
-        "tmp && break; kill -CONT $pid; done; kill -" +
-        std::to_string(GetParam()) + " $pid; kill -CONT $pid; wait $pid; echo $?";
-    std::string output;
-    test::runCommand("sh -c " + batchtest::quoted(script), &output);
-    EXPECT_EQ(output, std::to_string(128 + GetParam()) + "\n");
-    const ProgramRun reference = runKeldran("-o - D0", dir.path());
+    const std::string pattern =
+        outputs == Outputs::replaced ? "-A | grep -c '^[.]'" : "| grep -c 'TMA$'";
+    const std::string ready = "[ $(ls " + pattern + ") -ge " + std::to_string(atLeast) + " ]";
+    // A background job of a script would otherwise start with SIGQUIT ignored.
+    return "cd " + batchtest::quoted(dir.string()) +
+           " || exit; ulimit -c 0; "
+           "env --default-signal " +
+           batchtest::quoted(KELDRAN_BINARY) + options + names + " & pid=$!; ready() { " + ready +
+           "; }; i=0; "
+           "while [ $i -lt 5000 ]; do i=$((i+1)); ready || continue; kill -STOP $pid; sleep 0.05; "
+           "ready && break; kill -CONT $pid; done; kill -" +
+           std::to_string(signalNumber) + " $pid; kill -CONT $pid; wait $pid; echo $?";
+}
+
+// No temporary is left, and every output is whole: the new one or the old.
+void expectNoTemporaryAndWholeOutputs(const fs::path& dir) {
+    const ProgramRun reference = runKeldran("-o - D0", dir);
     ASSERT_EQ(reference.status, 0);
-    for (const std::string& name : entriesOf(dir.path())) {
+    for (const std::string& name : entriesOf(dir)) {
         EXPECT_NE(name[0], '.') << name;
         if (name.size() > 4 && name.substr(name.size() - 4) == ".TMA") {
-            EXPECT_EQ(readFile(dir / name), reference.out) << name << " is not whole";
+            const std::string bytes = readFile(dir / name);
+            EXPECT_TRUE(bytes == reference.out || bytes == kOldOutput) << name << " is not whole";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalMidParallelBatch, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return std::to_string(info.param); });
+class SignalMidBatch : public ::testing::TestWithParam<std::tuple<int, Outputs>> {};
+
+TEST_P(SignalMidBatch, EndsTheRunAndLeavesNoTemporary) {
+    const auto [signalNumber, outputs] = GetParam();
+    TempDir dir;
+    writeLongDataSets(dir.path(), 60);
+    if (outputs == Outputs::replaced) writeOldOutputs(dir.path(), 60);
+    std::string output;
+    test::runCommand(
+        "sh -c " + batchtest::quoted(signalScript(dir.path(), "", signalNumber, outputs, 1)),
+        &output);
+    EXPECT_EQ(output, std::to_string(128 + signalNumber) + "\n");
+    expectNoTemporaryAndWholeOutputs(dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidBatch,
+                         ::testing::Combine(::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                                              SIGPWR, SIGRTMIN + 1),
+                                            ::testing::Values(Outputs::replaced, Outputs::new_)),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) +
+                                    outputsName(std::get<1>(info.param));
+                         });
+
+// SIGINT and SIGTERM while four workers each have a data set in flight.
+class SignalMidParallelBatch : public ::testing::TestWithParam<std::tuple<int, Outputs>> {};
+
+TEST_P(SignalMidParallelBatch, LeavesNoTemporaryAndNoPartialOutput) {
+    const auto [signalNumber, outputs] = GetParam();
+    TempDir dir;
+    writeLongDataSets(dir.path(), 60);
+    if (outputs == Outputs::replaced) writeOldOutputs(dir.path(), 60);
+    std::string output;
+    test::runCommand(
+        "sh -c " + batchtest::quoted(signalScript(dir.path(), " -j 4", signalNumber, outputs, 2)),
+        &output);
+    EXPECT_EQ(output, std::to_string(128 + signalNumber) + "\n");
+    expectNoTemporaryAndWholeOutputs(dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalMidParallelBatch,
+                         ::testing::Combine(::testing::Values(SIGINT, SIGTERM),
+                                            ::testing::Values(Outputs::replaced, Outputs::new_)),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) +
+                                    outputsName(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace keldran

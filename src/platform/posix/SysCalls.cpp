@@ -21,8 +21,8 @@ int statvfsCall(const char* path, struct statvfs* info) {
     return ::statvfs(path, info);
 }
 
-const SysCalls kReal{openCall, ::read,      ::pread,  ::write,  ::close,   fstatCall,
-                     statCall, statvfsCall, ::rename, ::unlink, ::opendir, ::getcwd};
+const SysCalls kReal{openCall,    ::read,   ::pread,  ::write,  ::close,   fstatCall, statCall,
+                     statvfsCall, ::rename, ::linkat, ::unlink, ::opendir, ::getcwd};
 SysCalls current = kReal;
 }  // namespace
 

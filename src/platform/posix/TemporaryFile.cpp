@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -96,11 +97,11 @@ std::string randomCharacters() {
     return text;
 }
 
-int openExclusively(const std::string& path) {
+int openExclusively(const char* path) {
     int f;
     do {
-        f = sysCalls().open(path.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        f = sysCalls().open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                            0666);
     } while (f < 0 && errno == EINTR);
     return f;
 }
@@ -149,26 +150,76 @@ bool holdBackWhileCreating(int signalNumber) {
     return createsInFlight.load() > 0;
 }
 
-int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd) {
-    fd = -1;
+namespace {
+
+// Tries fresh temporary names beside finalPath until `claim` takes one
+// (returns 0) or fails otherwise than with EEXIST. Remembered only once the
+// name is ours (a name taken by another process must never reach a
+// handler), with the signals held from the claim on, so none can leave it
+// behind either.
+template <class Claim>
+int claimTemporaryName(const std::string& finalPath, std::string& temporaryPath, Claim claim) {
     const std::string directory = directoryPart(finalPath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporaryPath = directory + ".keldran-" + randomCharacters() + ".tmp";
-        // Remembered only once the file is ours (a name taken by another
-        // process must never reach a handler), with the signals held from
-        // the create on, so none can leave it behind either.
         AllSignalsBlocked blocked;
         CreateInFlight inFlight;
         if (inFlight.refused()) return ECANCELED;  // the process is ending
-        const int f = openExclusively(temporaryPath);
-        if (f >= 0) {
+        const int err = claim(temporaryPath.c_str());
+        if (err == 0) {
             remember(temporaryPath, finalPath);
-            fd = f;
             return 0;
         }
-        if (errno != EEXIST) return errno;
+        if (err != EEXIST) return err;
     }
     return EEXIST;
+}
+
+// Links the open file at path. AT_EMPTY_PATH needs a capability on older
+// kernels; the descriptor's entry under /proc does not.
+int linkDescriptor(int fd, const char* path) {
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (sysCalls().linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM) return errno;
+    }
+    char byNumber[32];
+    std::snprintf(byNumber, sizeof byNumber, "/proc/self/fd/%d", fd);
+    if (sysCalls().linkat(AT_FDCWD, byNumber, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0) return errno;
+    emptyPathRefused.store(true, std::memory_order_relaxed);
+    return 0;
+}
+
+}  // namespace
+
+int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd) {
+    fd = -1;
+    return claimTemporaryName(finalPath, temporaryPath, [&fd](const char* path) {
+        const int f = openExclusively(path);
+        if (f < 0) return errno;
+        fd = f;
+        return 0;
+    });
+}
+
+int createUnnamedBeside(const std::string& finalPath, int& fd) {
+    const std::string directory = directoryPart(finalPath);
+    int f;
+    do {
+        f = sysCalls().open(directory.empty() ? "." : directory.c_str(),
+                            O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (f < 0 && errno == EINTR);
+    fd = f;
+    return f < 0 ? errno : 0;
+}
+
+int linkIntoPlace(int fd, const std::string& finalPath) {
+    return linkDescriptor(fd, finalPath.c_str());
+}
+
+int linkAsTemporary(int fd, const std::string& finalPath, std::string& temporaryPath) {
+    return claimTemporaryName(finalPath, temporaryPath,
+                              [fd](const char* path) { return linkDescriptor(fd, path); });
 }
 
 int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {

@@ -108,6 +108,21 @@ bool holdBackWhileCreating(int) {
     return false;  // the console's handlers run on a thread of their own and wait
 }
 
+// Windows has no files without names to be named later: every output
+// goes through a named temporary.
+int createUnnamedBeside(const std::string&, int& fd) {
+    fd = -1;
+    return EOPNOTSUPP;
+}
+
+int linkIntoPlace(int, const std::string&) {
+    return EOPNOTSUPP;
+}
+
+int linkAsTemporary(int, const std::string&, std::string&) {
+    return EOPNOTSUPP;
+}
+
 void removeRememberedTemporary() {
     std::lock_guard<std::mutex> guard(rememberedLock);
     for (const RememberedTemporary& r : remembered) DeleteFileW(r.temporary.c_str());
