@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Workers: 200 data sets of 32767 samples converted (and exported) with -j 1
 # and -j 4 on four cores (taskset), timed by hyperfine; the outputs compared
-# byte for byte, and the peak resident memory at -j 4. Not part of `make test`.
+# byte for byte, the peak resident memory at -j 4, and one cp against four
+# of the same outputs for what the machine gives. Not part of `make test`.
 #
 #   bench/parallel_bench.sh [path/to/keldran]      (default: build-bench/keldran)
 #
@@ -52,3 +53,14 @@ for command in convert export; do
         taskset -c $CORES "$KELDRAN" $command -q -j 4 -o "$WORK/four" $NAMES
     rm -rf "$WORK/one"/* "$WORK/four"/*
 done
+
+# What the machine itself gives four writers: the 200 outputs copied by one
+# cp and by four at once on the same cores. Writing into the page cache
+# shares the memory's bandwidth, so this is about as far as -j 4 can go once
+# the conversion's own work is small.
+"$KELDRAN" convert -q -o "$WORK/one" $NAMES
+mkdir -p "$WORK/copy"
+hyperfine --warmup 1 --runs 10 --prepare "rm -rf $WORK/copy/*" \
+    -n "cp, one process" "taskset -c $CORES sh -c 'cp $WORK/one/* $WORK/copy/'" \
+    -n "cp, four at once" \
+    "taskset -c $CORES sh -c 'ls $WORK/one/* | xargs -P 4 -n 50 cp -t $WORK/copy'"
