@@ -17,6 +17,31 @@ namespace {
                                                      path + ": " + openFailureText(err, path));
 }
 
+// Closes the written temporary and renames it onto finalPath; on a failure
+// the temporary goes and the final name is left as it was.
+void closeAndPlace(int fd, const std::string& temporary, const std::string& finalPath) {
+    // A full disk may show only when the file is closed.
+    if (int err = closeFile(fd); err != 0) {
+        discardTemporary(temporary);
+        raiseOutputFailure("write", err, finalPath);
+    }
+    if (int err = moveIntoPlace(temporary, finalPath); err != 0) {
+        discardTemporary(temporary);
+        raiseOutputFailure("create", err, finalPath);
+    }
+}
+
+// The unnamed file, written, onto a name that is taken: under a temporary
+// name first, as a named temporary would have been.
+void replaceWithUnnamed(int fd, const std::string& finalPath) {
+    std::string temporary;
+    if (int err = linkAsTemporary(fd, finalPath, temporary); err != 0) {
+        closeFile(fd);
+        raiseOutputFailure("create", err, finalPath);
+    }
+    closeAndPlace(fd, temporary, finalPath);
+}
+
 }  // namespace
 
 void writeThroughTemporary(
@@ -33,38 +58,8 @@ void writeThroughTemporary(
         discardTemporary(temporary);
         throw;
     }
-    // A full disk may show only when the file is closed.
-    if (int err = closeFile(fd); err != 0) {
-        discardTemporary(temporary);
-        raiseOutputFailure("write", err, finalPath);
-    }
-    if (int err = moveIntoPlace(temporary, finalPath); err != 0) {
-        discardTemporary(temporary);
-        raiseOutputFailure("create", err, finalPath);
-    }
+    closeAndPlace(fd, temporary, finalPath);
 }
-
-namespace {
-
-// The unnamed file, written, onto a name that is taken: under a temporary
-// name first, as a named temporary would have been.
-void replaceWithUnnamed(int fd, const std::string& finalPath) {
-    std::string temporary;
-    if (int err = linkAsTemporary(fd, finalPath, temporary); err != 0) {
-        closeFile(fd);
-        raiseOutputFailure("create", err, finalPath);
-    }
-    if (int err = closeFile(fd); err != 0) {
-        discardTemporary(temporary);
-        raiseOutputFailure("write", err, finalPath);
-    }
-    if (int err = moveIntoPlace(temporary, finalPath); err != 0) {
-        discardTemporary(temporary);
-        raiseOutputFailure("create", err, finalPath);
-    }
-}
-
-}  // namespace
 
 void writeThroughUnnamed(const std::string& finalPath, const std::function<void(int fd)>& write) {
     int fd = -1;
