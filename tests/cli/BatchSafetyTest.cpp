@@ -204,53 +204,50 @@ void expectNoTemporaryAndWholeOutputs(const fs::path& dir) {
     }
 }
 
-class SignalMidBatch : public ::testing::TestWithParam<std::tuple<int, Outputs>> {};
+using SignalCase = std::tuple<int, Outputs>;
 
-TEST_P(SignalMidBatch, EndsTheRunAndLeavesNoTemporary) {
-    const auto [signalNumber, outputs] = GetParam();
+std::string signalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
+    return std::to_string(std::get<0>(info.param)) + outputsName(std::get<1>(info.param));
+}
+
+// The signal ends the run with its status, leaving no temporary and no
+// partial output.
+void expectSignalEndsTheRun(const std::string& options, int atLeast, const SignalCase& signal) {
+    const auto [signalNumber, outputs] = signal;
     TempDir dir;
     writeLongDataSets(dir.path(), 60);
     if (outputs == Outputs::replaced) writeOldOutputs(dir.path(), 60);
     std::string output;
-    test::runCommand(
-        "sh -c " + batchtest::quoted(signalScript(dir.path(), "", signalNumber, outputs, 1)),
-        &output);
+    test::runCommand("sh -c " + batchtest::quoted(signalScript(dir.path(), options, signalNumber,
+                                                               outputs, atLeast)),
+                     &output);
     EXPECT_EQ(output, std::to_string(128 + signalNumber) + "\n");
     expectNoTemporaryAndWholeOutputs(dir.path());
+}
+
+class SignalMidBatch : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalMidBatch, EndsTheRunAndLeavesNoTemporary) {
+    expectSignalEndsTheRun("", 1, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalMidBatch,
                          ::testing::Combine(::testing::Values(SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                                                               SIGPWR, SIGRTMIN + 1),
                                             ::testing::Values(Outputs::replaced, Outputs::new_)),
-                         [](const auto& info) {
-                             return std::to_string(std::get<0>(info.param)) +
-                                    outputsName(std::get<1>(info.param));
-                         });
+                         signalCaseName);
 
 // SIGINT and SIGTERM while four workers each have a data set in flight.
-class SignalMidParallelBatch : public ::testing::TestWithParam<std::tuple<int, Outputs>> {};
+class SignalMidParallelBatch : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalMidParallelBatch, LeavesNoTemporaryAndNoPartialOutput) {
-    const auto [signalNumber, outputs] = GetParam();
-    TempDir dir;
-    writeLongDataSets(dir.path(), 60);
-    if (outputs == Outputs::replaced) writeOldOutputs(dir.path(), 60);
-    std::string output;
-    test::runCommand(
-        "sh -c " + batchtest::quoted(signalScript(dir.path(), " -j 4", signalNumber, outputs, 2)),
-        &output);
-    EXPECT_EQ(output, std::to_string(128 + signalNumber) + "\n");
-    expectNoTemporaryAndWholeOutputs(dir.path());
+    expectSignalEndsTheRun(" -j 4", 2, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalMidParallelBatch,
                          ::testing::Combine(::testing::Values(SIGINT, SIGTERM),
                                             ::testing::Values(Outputs::replaced, Outputs::new_)),
-                         [](const auto& info) {
-                             return std::to_string(std::get<0>(info.param)) +
-                                    outputsName(std::get<1>(info.param));
-                         });
+                         signalCaseName);
 
 }  // namespace
 }  // namespace keldran
