@@ -54,6 +54,32 @@ TEST(ExportCommand, ASecondWriterOfTheSameFileFailsAndTheFirstStays) {
                                                                "SAMPLE.csv", "SAMPLE.json"}));
 }
 
+// A program copied away from its workbook module: every data set's message
+// says why, not only the first one's.
+TEST(ExportCommand, WithoutItsModuleEveryWorkbookSaysWhy) {
+    TempDir dir;
+    fs::copy_file(KELDRAN_BINARY, dir / "keldran");
+    for (const char* name : {"A", "B"})
+        writeDataSet(dir.path(), name, simpleHeader(1, 5, 2), {1, 2}, {3, 4});
+    const std::string errPath = (dir / "err").string();
+    const int status = test::runCommand("cd " + batchtest::quoted(dir.str()) +
+                                        " && ./keldran export -q -f xlsx A B 2>err");
+    const std::string err = readFile(errPath);
+    if (err.find("unknown option") != std::string::npos || err.find("xlsx") == std::string::npos)
+        GTEST_SKIP() << "no workbooks in this build: " << err;
+    EXPECT_NE(status, 0);
+    const std::string why = "cannot open shared object file: No such file or directory\n";
+    const std::string first = err.substr(0, err.find('\n') + 1);
+    EXPECT_TRUE(
+        first.starts_with("keldran: cannot write output file A.xlsx: cannot load the "
+                          "workbook module: "))
+        << err;
+    EXPECT_TRUE(first.ends_with(why)) << err;
+    EXPECT_TRUE(err.substr(first.size()).ends_with(why)) << err;
+    EXPECT_FALSE(fs::exists(dir / "A.xlsx"));
+    EXPECT_FALSE(fs::exists(dir / "B.xlsx"));
+}
+
 TEST(ExportCommand, UsageErrorsExitWithTwo) {
     const char* kCases[][2] = {
         {"", "no data set named"},

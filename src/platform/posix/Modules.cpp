@@ -6,6 +6,8 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace keldran {
 
@@ -34,16 +36,24 @@ void* openModule(const std::string& name, std::string& error) {
 }  // namespace
 
 void* moduleSymbol(const std::string& name, const char* symbol, std::string& error) {
+    struct Loaded {
+        void* handle;
+        std::string error;  // why it could not be loaded: told again at every later call
+    };
     static std::mutex lock;
-    static std::map<std::string, void*> handles;
+    static std::map<std::string, Loaded> modules;
     std::lock_guard<std::mutex> guard(lock);
-    auto at = handles.find(name);
-    if (at == handles.end()) at = handles.emplace(name, openModule(name, error)).first;
-    if (!at->second) {
-        if (error.empty()) error = "the module " + name + " could not be loaded";
+    auto at = modules.find(name);
+    if (at == modules.end()) {
+        Loaded loaded{nullptr, {}};
+        loaded.handle = openModule(name, loaded.error);
+        at = modules.emplace(name, std::move(loaded)).first;
+    }
+    if (!at->second.handle) {
+        error = at->second.error;
         return nullptr;
     }
-    void* address = ::dlsym(at->second, symbol);
+    void* address = ::dlsym(at->second.handle, symbol);
     if (!address) error = "the module " + name + " has no " + symbol;
     return address;
 }
