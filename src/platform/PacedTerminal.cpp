@@ -48,20 +48,19 @@ void PacedTerminal::screenChanged(const ScreenModel& screen) {
     present(screen);
 }
 
+void PacedTerminal::answerRedraw() {
+    if (model_)
+        present(*model_);
+    else
+        takeRedraw();
+}
+
 void PacedTerminal::waitForInput() {
-    while (waitForInputOrRedraw())
-        if (model_)
-            present(*model_);
-        else
-            takeRedraw();
+    while (waitForInputOrRedraw()) answerRedraw();
 }
 
 void PacedTerminal::waitWhilePaused() {
-    while (waitWhilePausedOrRedraw())
-        if (model_)
-            present(*model_);
-        else
-            takeRedraw();
+    while (waitWhilePausedOrRedraw()) answerRedraw();
 }
 
 std::unique_ptr<TerminalPort> openTerminal(const TerminalSetup& setup) {

@@ -45,6 +45,10 @@ class PacedTerminal : public TerminalPort {
     bool tooSmall_ = false;
 
   private:
+    // A wait ended for a redraw: the screen shown again, or the request taken
+    // while there is none to show.
+    void answerRedraw();
+
     std::uint64_t lastPresentMs_ = 0;
 };
 
