@@ -10,16 +10,14 @@
 #include <random>
 #include <string>
 
+#include "dataset/SampleLines.h"
 #include "numtext/NumberText.h"
 #include "numtext/TemplateField.h"
 
 namespace keldran {
 namespace {
 
-// The program's templates and some at the limits of the short way.
-inline constexpr NumTemplate kTime = parseTemplate("######.#");
-inline constexpr NumTemplate kTemperature = parseTemplate("####.##");
-inline constexpr NumTemplate kLength = parseTemplate("######.###");
+// The program's file templates and some at the limits of the short way.
 inline constexpr NumTemplate kEchoTemperature = parseTemplate("T=#####.## K");
 inline constexpr NumTemplate kWhole = parseTemplate("#");
 inline constexpr NumTemplate kManyDecimals = parseTemplate("###.###########");
@@ -44,9 +42,9 @@ void expectBothWaysExact(float value) {
 }
 
 void expectEveryTemplate(float value) {
-    expectBothWaysExact<kTime>(value);
-    expectBothWaysExact<kTemperature>(value);
-    expectBothWaysExact<kLength>(value);
+    expectBothWaysExact<kFileTimeTemplate>(value);
+    expectBothWaysExact<kFileTemperatureTemplate>(value);
+    expectBothWaysExact<kFileLengthTemplate>(value);
     expectBothWaysExact<kEchoTemperature>(value);
     expectBothWaysExact<kWhole>(value);
     expectBothWaysExact<kManyDecimals>(value);
@@ -71,8 +69,8 @@ TEST(TemplateField, BuiltInAndRunTimeTemplatesMatchTheExactWay) {
 
 // Next to the values where a field fills up, gains a digit or shows zero.
 TEST(TemplateField, ValuesAtTheEdgesOfTheFields) {
-    for (const float edge : {0.0f, 0.05f, 0.5f, 1.0f, 9.5f, 10.0f, 99999.95f, 999999.95f,
-                             9999.995f, 999.9995f, 1e13f, 1e16f}) {
+    for (const float edge : {0.0f, 0.05f, 0.5f, 1.0f, 9.5f, 10.0f, 99999.95f, 999999.95f, 9999.995f,
+                             999.9995f, 1e13f, 1e16f}) {
         float below = edge;
         float above = edge;
         for (int step = 0; step < 64; ++step) {
