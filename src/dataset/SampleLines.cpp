@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "numtext/DecimalDigits.h"
 #include "numtext/TemplateField.h"
 
 namespace keldran {
@@ -56,34 +55,6 @@ char* writeFileTemperature(char* out, float value) {
 char* writeFileLength(char* out, float value) {
     return writeTemplateTextOf<kFileLengthTemplate>(out, value);
 }
-// The bare plain text of units / 10^Places, from the whole units: their
-// digits, the point before the last Places of them, the zeros after the last
-// other digit dropped, no "0" before the point (-7.984, 12, .005).
-template <int Places>
-char* writeUnitsAsPlainText(char* out, uint32_t units, bool negative) {
-    constexpr uint32_t kScale = Places == 2 ? 100 : 1000;
-    if (negative) *out++ = '-';
-    const uint32_t whole = units / kScale;
-    uint32_t part = units % kScale;
-    if (whole > 0) {
-        const int count = countDigits(whole);
-        writeDigits(out, whole, count);
-        out += count;
-    } else if (part == 0) {
-        *out++ = '0';
-        return out;
-    }
-    if (part == 0) return out;
-    *out++ = '.';
-    int places = Places;
-    while (part % 10 == 0) {
-        part /= 10;
-        --places;
-    }
-    writeDigits(out, part, places);
-    return out + places;
-}
-
 // A rounded value of fewer than 10^7 units has at most seven digits, and the
 // single nearest to it shows exactly those digits in its plain text: the
 // single is off by at most half its last place, less than half the last of
@@ -96,7 +67,7 @@ template <int Places, float (*Units)(float), float (*Rounded)(float)>
 char* writeRounded(char* out, float value) {
     const float units = Units(value);
     if (showsItsUnits(units))
-        return writeUnitsAsPlainText<Places>(out, static_cast<uint32_t>(std::fabs(units)), units < 0);
+        return writeBarePlainUnits(out, static_cast<uint32_t>(std::fabs(units)), Places, units < 0);
     return writeBarePlainText(out, Rounded(value));
 }
 char* writeRoundedTemperature(char* out, float value) {

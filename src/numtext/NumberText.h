@@ -104,4 +104,10 @@ char* writePrintItem(char* out, std::int16_t value);
 char* writePrintItem(char* out, float value);
 char* writeTemplateText(char* out, float value, const NumTemplate& tmpl);
 
+// The plain text of -units / 10^places (negative) or units / 10^places, for
+// units below 10^7, without the sign position when that is a blank: what
+// writePlainText shows of the single nearest to it (7984 units at 3 places:
+// "7.984"; 5 at 3: ".005"; 1200 at 2: "12").
+char* writeBarePlainUnits(char* out, std::uint32_t units, int places, bool negative);
+
 }  // namespace keldran

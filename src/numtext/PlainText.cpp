@@ -166,6 +166,17 @@ char* writePlainText(char* out, float value) {
     return writePlainMagnitude(out, digits);
 }
 
+char* writeBarePlainUnits(char* out, std::uint32_t units, int places, bool negative) {
+    if (negative) *out++ = '-';
+    if (units == 0) {
+        *out++ = '0';
+        return out;
+    }
+    // Seven digits at most, and a point within them or just before: the
+    // fixed form, as the single's text takes.
+    return writeFixedForm(out, sevenDigitsOf(RoundedDigits{units, -places}));
+}
+
 char* writePrintItem(char* out, std::int16_t value) {
     out = writePlainText(out, value);
     *out++ = ' ';
