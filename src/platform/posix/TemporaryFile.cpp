@@ -132,26 +132,6 @@ class CreateInFlight {
     bool refused_;
 };
 
-}  // namespace
-
-bool holdBackWhileCreating(int signalNumber) {
-    switch (signalNumber) {
-        case SIGSEGV:
-        case SIGBUS:
-        case SIGFPE:
-        case SIGILL:
-        case SIGTRAP:
-        case SIGSYS:
-            return false;  // a fault of the running code: it cannot wait
-        default:
-            break;
-    }
-    endingSignal.store(signalNumber);
-    return createsInFlight.load() > 0;
-}
-
-namespace {
-
 // Tries fresh temporary names beside finalPath until `claim` takes one
 // (returns 0) or fails otherwise than with EEXIST. Remembered only once the
 // name is ours (a name taken by another process must never reach a
@@ -191,6 +171,22 @@ int linkDescriptor(int fd, const char* path) {
 }
 
 }  // namespace
+
+bool holdBackWhileCreating(int signalNumber) {
+    switch (signalNumber) {
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGILL:
+        case SIGTRAP:
+        case SIGSYS:
+            return false;  // a fault of the running code: it cannot wait
+        default:
+            break;
+    }
+    endingSignal.store(signalNumber);
+    return createsInFlight.load() > 0;
+}
 
 int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd) {
     fd = -1;
