@@ -34,10 +34,12 @@ std::optional<std::string> entryIn(DirectoryNames* directories, const std::strin
                        : entryIgnoringCase(directory, name);
 }
 
-// The entry in any case, or the name as built when there is none.
+// The entry in any case, or the name as built when there is none (and
+// *exists false).
 std::string fileIn(const std::string& directory, const std::string& name,
-                   DirectoryNames* directories = nullptr) {
+                   DirectoryNames* directories = nullptr, bool* exists = nullptr) {
     std::optional<std::string> found = entryIn(directories, directory, name);
+    if (exists) *exists = found.has_value();
     return directory + (found ? *found : name);
 }
 
@@ -77,10 +79,8 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
         const std::string target = outputDirectory.empty()
                                        ? directory
                                        : withSlash(resolvedIn(directories, outputDirectory));
-        const std::string name = baseName + outputExtension;
-        const std::optional<std::string> found = entryIn(directories, target, name);
-        files.outputPath = target + (found ? *found : name);
-        files.outputFound = found.has_value();
+        files.outputPath =
+            fileIn(target, baseName + outputExtension, directories, &files.outputFound);
     }
     return files;
 }
