@@ -28,11 +28,10 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
 // file without a name until it is whole (writeThroughUnnamed).
 void writeOutput(const DataSetFiles& files, const std::function<void(int fd)>& write);
 
-// Converts in layout 1 or 2 into a temporary file beside the output, renamed
-// onto it once the file is complete; on any failure the temporary file is
-// removed and the output is left as it was. With no output path the text
-// goes to standard output. Raises a Failure naming the file. Returns the
-// channel files' sizes.
+// Converts in layout 1 or 2 into the output through writeOutput: on any
+// failure nothing is left of the new file and the output stays as it was.
+// With no output path the text goes to standard output. Raises a Failure
+// naming the file. Returns the channel files' sizes.
 ChannelSizes convertToOutput(const DataSetFiles& files, const MeasurementHeader& header,
                              Layout layout);
 
