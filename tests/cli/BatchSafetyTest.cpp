@@ -142,15 +142,18 @@ TEST(BatchSafety, ATemporaryNameTakenByAnotherProcessIsNeverRemoved) {
     EXPECT_TRUE(fs::exists(takenName));
 }
 
+// Enough data sets that a run outlasts the watcher's first look at it.
+constexpr int kDataSets = 300;
+
 // Data sets of 32767 samples, so that most of the run is spent with a
-// temporary in flight.
-void writeLongDataSets(const fs::path& dir, int count) {
+// temporary in flight; the others are links to the first, cheap to make.
+void writeLongDataSets(const fs::path& dir) {
     writeDataSet(dir, "D0", simpleHeader(1, 5, 32767), batchtest::spreadCounts(32767, 1),
                  batchtest::spreadCounts(32767, 2));
-    for (int i = 1; i < count; ++i)
+    for (int i = 1; i < kDataSets; ++i)
         for (const char* extension : {".DM", ".0", ".1"})
-            fs::copy_file(dir / (std::string("D0") + extension),
-                          dir / ("D" + std::to_string(i) + extension));
+            fs::create_hard_link(dir / (std::string("D0") + extension),
+                                 dir / ("D" + std::to_string(i) + extension));
 }
 
 // The outputs already there (so each is replaced through a named temporary)
@@ -163,31 +166,35 @@ std::string outputsName(Outputs outputs) {
 
 const char kOldOutput[] = "the last run's output";
 
-void writeOldOutputs(const fs::path& dir, int count) {
-    for (int i = 0; i < count; ++i)
+void writeOldOutputs(const fs::path& dir) {
+    for (int i = 0; i < kDataSets; ++i)
         test::writeFile(dir / ("D" + std::to_string(i) + ".TMA"), kOldOutput);
 }
 
-// A script that starts keldran on data sets D0 to D59 and sends it the
-// signal while a data set is in flight: the program is stopped once `ready`
+// A script that starts keldran on all the data sets and sends it the signal
+// while a data set is in flight. The program stops itself before it starts
+// and runs only between the watcher's looks, so however the machine
+// schedules the two, it cannot finish unseen. It is stopped once `ready`
 // holds and gets the signal then. With named temporaries, ready is a
 // temporary being there; new outputs give no sign of the one in flight, so
 // it is an output being done, with many more to come.
 std::string signalScript(const fs::path& dir, const std::string& options, int signalNumber,
                          Outputs outputs, int atLeast) {
     std::string names;
-    for (int i = 0; i < 60; ++i) names += " D" + std::to_string(i);
+    for (int i = 0; i < kDataSets; ++i) names += " D" + std::to_string(i);
     const std::string pattern =
         outputs == Outputs::replaced ? "-A | grep -c '^[.]'" : "| grep -c 'TMA$'";
     const std::string ready = "[ $(ls " + pattern + ") -ge " + std::to_string(atLeast) + " ]";
     // A background job of a script would otherwise start with SIGQUIT ignored.
+    const std::string program =
+        "exec env --default-signal " + batchtest::quoted(KELDRAN_BINARY) + options + names;
     return "cd " + batchtest::quoted(dir.string()) +
            " || exit; ulimit -c 0; "
-           "env --default-signal " +
-           batchtest::quoted(KELDRAN_BINARY) + options + names + " & pid=$!; ready() { " + ready +
+           "sh -c " +
+           batchtest::quoted("kill -STOP $$; " + program) + " & pid=$!; ready() { " + ready +
            "; }; i=0; "
-           "while [ $i -lt 5000 ]; do i=$((i+1)); ready || continue; kill -STOP $pid; sleep 0.05; "
-           "ready && break; kill -CONT $pid; done; kill -" +
+           "while [ $i -lt 5000 ]; do i=$((i+1)); kill -CONT $pid; ready || continue; "
+           "kill -STOP $pid; sleep 0.05; ready && break; done; kill -" +
            std::to_string(signalNumber) + " $pid; kill -CONT $pid; wait $pid; echo $?";
 }
 
@@ -215,8 +222,8 @@ std::string signalCaseName(const ::testing::TestParamInfo<SignalCase>& info) {
 void expectSignalEndsTheRun(const std::string& options, int atLeast, const SignalCase& signal) {
     const auto [signalNumber, outputs] = signal;
     TempDir dir;
-    writeLongDataSets(dir.path(), 60);
-    if (outputs == Outputs::replaced) writeOldOutputs(dir.path(), 60);
+    writeLongDataSets(dir.path());
+    if (outputs == Outputs::replaced) writeOldOutputs(dir.path());
     std::string output;
     test::runCommand("sh -c " + batchtest::quoted(signalScript(dir.path(), options, signalNumber,
                                                                outputs, atLeast)),
