@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Workers: 200 data sets of 32767 samples converted (and exported) with -j 1
 # and -j 4 on four cores (taskset), timed by hyperfine; the outputs compared
-# byte for byte, the peak resident memory at -j 4, and one cp against four
-# of the same outputs for what the machine gives. Not part of `make test`.
+# byte for byte, the peak resident memory at -j 4; for what the machine
+# gives, one cp against four of the same outputs and a loop that only
+# computes, four times in a row against four at once. Not part of `make test`.
 #
 #   bench/parallel_bench.sh [path/to/keldran]      (default: build-bench/keldran)
 #
@@ -64,3 +65,13 @@ hyperfine --warmup 1 --runs 10 --prepare "rm -rf $WORK/copy/*" \
     -n "cp, one process" "taskset -c $CORES sh -c 'cp $WORK/one/* $WORK/copy/'" \
     -n "cp, four at once" \
     "taskset -c $CORES sh -c 'ls $WORK/one/* | xargs -P 4 -n 50 cp -t $WORK/copy'"
+
+# And what it gives four processes that only compute: the same loop four
+# times, one after another and all four at once. The four cores are a share
+# of a shared host, so even this gains less than 4x.
+LOOP="awk 'BEGIN { for (i = 0; i < 3e6; i++) s += i }'"
+hyperfine --warmup 1 --runs 10 \
+    -n "a loop four times, one after another" \
+    "taskset -c $CORES sh -c \"for k in 1 2 3 4; do $LOOP; done\"" \
+    -n "a loop four times, all at once" \
+    "taskset -c $CORES sh -c \"for k in 1 2 3 4; do $LOOP & done; wait\""
