@@ -172,9 +172,9 @@ void writeOldOutputs(const fs::path& dir) {
 }
 
 // A script that starts keldran on all the data sets and sends it the signal
-// while a data set is in flight. The program stops itself before it starts
-// and runs only between the watcher's looks, so however the machine
-// schedules the two, it cannot finish unseen. It is stopped once `ready`
+// while a data set is in flight. The program stops itself at once and goes
+// on when the watcher starts looking, so however the machine schedules the
+// two, it is not done before the first look. It is stopped once `ready`
 // holds and gets the signal then. With named temporaries, ready is a
 // temporary being there; new outputs give no sign of the one in flight, so
 // it is an output being done, with many more to come.
