@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -14,12 +13,14 @@
 #include "cli/FileOutput.h"
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"
+#include "support/CommandFixture.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
 namespace {
 
 namespace fs = std::filesystem;
+using batchtest::entriesOf;
 using test::readFile;
 using test::TempDir;
 
@@ -78,13 +79,6 @@ class FileOutputSysCalls {
     }
     ~FileOutputSysCalls() { sysCalls() = realSysCalls(); }
 };
-
-std::vector<std::string> entriesOf(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct Case {
     const char* name;
