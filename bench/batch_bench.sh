@@ -76,21 +76,21 @@ declare -A COMMANDS=(
     [numpy-2]="$PYTHON $WORK/convert.py $WORK 2"
 )
 ORDER=(copy-1 copy-2 keldran-1 keldran-2 numpy-1 numpy-2)
-declare -A MEAN
+declare -A MEDIAN
 # Interleaved rounds (bench/rounds.py), the slow script apart: its runs would
 # crowd the others out of the caches.
 for name in copy-1 copy-2 keldran-1 keldran-2; do
     printf '%s\t\t%s\n' "$name" "${COMMANDS[$name]}"
 done >"$WORK/fast"
 for name in numpy-1 numpy-2; do printf '%s\t\t%s\n' "$name" "${COMMANDS[$name]}"; done >"$WORK/slow"
-while read -r name median; do MEAN[$name]=$median; done < <(
+while read -r name median; do MEDIAN[$name]=$median; done < <(
     "$PYTHON" bench/rounds.py "$WORK/fast" 40
     "$PYTHON" bench/rounds.py "$WORK/slow" 3
 )
 printf '%-10s %10s\n' command "median ms"
-for name in "${ORDER[@]}"; do printf '%-10s %10.2f\n' "$name" "${MEAN[$name]}"; done
+for name in "${ORDER[@]}"; do printf '%-10s %10.2f\n' "$name" "${MEDIAN[$name]}"; done
 for layout in 1 2; do
-    "$PYTHON" - "${MEAN[keldran-$layout]}" "${MEAN[copy-$layout]}" "${MEAN[numpy-$layout]}" "$layout" <<'EOF'
+    "$PYTHON" - "${MEDIAN[keldran-$layout]}" "${MEDIAN[copy-$layout]}" "${MEDIAN[numpy-$layout]}" "$layout" <<'EOF'
 import sys
 k, c, n, layout = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
 print(f"layout {layout}: {k / c:.2f}x cp of its output (target within 1.5x), "

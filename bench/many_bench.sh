@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Many data sets in one process with one worker, as whole processes: 200
 # data sets of 32767 samples in one `keldran` run next to `cp -r` of its 200
-# outputs and the numpy script of batch_bench.sh over the same 200; then the cost per data set for 1, 10, 100 and 1000 data sets,
-# which should stay flat. Not part of `make test`.
+# outputs and the numpy script of batch_bench.sh over the same 200; then the
+# cost per data set for 1, 10, 100 and 1000 data sets, which should stay
+# flat. Not part of `make test`.
 #
 #   bench/many_bench.sh [path/to/keldran] [layout]   (default: build-bench/keldran, 1)
 #
