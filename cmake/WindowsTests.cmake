@@ -17,8 +17,8 @@ file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/codepage/*.cpp
   ${CMAKE_SOURCE_DIR}/tests/analysis/*.cpp)
 foreach(test
-    platform/KeyDecoderTest platform/PlainStreamTest platform/ScreenGlyphsTest
-    platform/AnsiRendererTest platform/VtScreen
+    terminal/KeyDecoderTest terminal/PlainStreamTest platform/ScreenGlyphsTest
+    terminal/AnsiRendererTest terminal/VtScreen
     dialogue/LineEditorTest dialogue/LineEntryItemsTest dialogue/PathPartsTest
     dataset/SampleLinesTest dataset/SampleScalingTest
     plot/AxisTicksTest plot/ColumnDecimationTest plot/PlotExtentTest plot/PlotTextTest

@@ -19,7 +19,7 @@
 
 #include "console/KeyCodes.h"
 #include "console/ScreenModel.h"
-#include "platform/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
 using namespace keldran;
 using Clock = KeyDecoder::Clock;

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "console/ScreenModel.h"
-#include "platform/AnsiRenderer.h"
-#include "platform/PlainStream.h"
+#include "terminal/AnsiRenderer.h"
+#include "terminal/PlainStream.h"
 
 using namespace keldran;
 

@@ -10,7 +10,7 @@
 #include "dialogue/RunState.h"
 #include "dialogue/Screens.h"
 #include "ground/Failure.h"
-#include "platform/RealTerminal.h"
+#include "terminal/RealTerminal.h"
 
 namespace keldran {
 

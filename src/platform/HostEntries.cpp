@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codepage/Cp932.h"
-#include "platform/NameMatch.h"
+#include "codepage/NameMatch.h"
 
 namespace keldran {
 

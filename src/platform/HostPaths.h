@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "codepage/NameMatch.h"
+
 namespace keldran {
 
 // The host path for a program name: "\" and "/" both separate directories,
@@ -61,10 +63,6 @@ bool namesDrive(std::string_view programName);
 // Host (UTF-8) names compared with ASCII letters folded; every other byte,
 // multi-byte characters included, must be equal.
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);
-
-inline char foldAsciiCase(char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
 
 // The name with its ASCII letters folded: equal for names sameNameIgnoringCase.
 std::string foldedName(std::string_view name);

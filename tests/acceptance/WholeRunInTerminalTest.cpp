@@ -5,7 +5,7 @@
 
 #include "acceptance/AcceptanceFixture.h"
 #include "acceptance/ScreensOfTheDialogue.h"
-#include "platform/VtScreen.h"
+#include "terminal/VtScreen.h"
 
 namespace keldran::acceptance {
 namespace {

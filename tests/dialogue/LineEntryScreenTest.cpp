@@ -8,9 +8,9 @@
 #include "console/KeyCodes.h"
 #include "dialogue/LineEntry.h"
 #include "ground/Messages.h"
-#include "platform/PlainStream.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
+#include "terminal/PlainStream.h"
 
 namespace keldran {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "console/ScreenRows.h"
 #include "dialogue/RunState.h"
-#include "platform/VtScreen.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
+#include "terminal/VtScreen.h"
 #include "tmux/TmuxSession.h"
 
 namespace keldran {

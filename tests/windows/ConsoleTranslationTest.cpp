@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/KeyCodes.h"
-#include "platform/windows/ConsoleKeys.h"
-#include "platform/windows/ConsoleRuns.h"
+#include "terminal/windows/ConsoleKeys.h"
+#include "terminal/windows/ConsoleRuns.h"
 
 namespace keldran {
 namespace {

@@ -6,9 +6,9 @@
 #include <cerrno>
 
 #include "codepage/Cp932.h"
+#include "codepage/NameMatch.h"
 #include "platform/HostEntries.h"
 #include "platform/HostPaths.h"
-#include "platform/NameMatch.h"
 #include "platform/SysCalls.h"
 
 namespace keldran {

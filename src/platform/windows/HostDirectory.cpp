@@ -8,9 +8,9 @@
 #include <cerrno>
 
 #include "codepage/Cp932.h"
+#include "codepage/NameMatch.h"
 #include "platform/HostEntries.h"
 #include "platform/HostPaths.h"
-#include "platform/NameMatch.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WinCalls.h"
 

@@ -1,9 +1,9 @@
-#include "platform/windows/ConsoleInput.h"
+#include "terminal/windows/ConsoleInput.h"
 
 #include "console/KeyCodes.h"
 #include "console/TerminalPort.h"
-#include "platform/KeyDecoder.h"
-#include "platform/windows/ConsoleKeys.h"
+#include "terminal/KeyDecoder.h"
+#include "terminal/windows/ConsoleKeys.h"
 
 namespace keldran::windows {
 

@@ -10,8 +10,8 @@
 
 #include "console/ScreenModel.h"
 #include "console/TerminalPort.h"
-#include "platform/PlainStream.h"
-#include "platform/RealTerminal.h"
+#include "terminal/PlainStream.h"
+#include "terminal/RealTerminal.h"
 
 namespace keldran {
 

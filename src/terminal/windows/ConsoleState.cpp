@@ -1,4 +1,4 @@
-#include "platform/windows/ConsoleState.h"
+#include "terminal/windows/ConsoleState.h"
 
 #include "platform/TemporaryFile.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "platform/PlainStream.h"
 #include "support/ScriptedPort.h"
+#include "terminal/PlainStream.h"
 
 namespace keldran {
 namespace {

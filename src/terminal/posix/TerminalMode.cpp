@@ -1,4 +1,4 @@
-#include "platform/TerminalMode.h"
+#include "terminal/posix/TerminalMode.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

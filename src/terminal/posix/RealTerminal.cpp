@@ -1,21 +1,21 @@
-#include "platform/RealTerminal.h"
+#include "terminal/RealTerminal.h"
 
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
-#include "platform/AnsiRenderer.h"
-#include "platform/KeyWatch.h"
-#include "platform/PacedTerminal.h"
-#include "platform/PlainStream.h"
-#include "platform/TerminalMode.h"
-#include "platform/TerminalSignals.h"
+#include "terminal/AnsiRenderer.h"
+#include "terminal/PacedTerminal.h"
+#include "terminal/PlainStream.h"
+#include "terminal/posix/KeyWatch.h"
+#include "terminal/posix/TerminalMode.h"
+#include "terminal/posix/TerminalSignals.h"
 
 namespace keldran {
 
@@ -46,9 +46,7 @@ class RealTerminal : public PacedTerminal {
     void waitForLargeWindow() override;
     void render(const ScreenModel& screen) override;
     void writePlain() override { writeOut(plain_.text()); }
-    bool waitForInputOrRedraw() override {
-        return watch_.waitForInput() == KeyWatch::Wake::redraw;
-    }
+    bool waitForInputOrRedraw() override { return watch_.waitForInput() == KeyWatch::Wake::redraw; }
     bool waitWhilePausedOrRedraw() override {
         return watch_.waitWhilePaused() == KeyWatch::Wake::redraw;
     }

@@ -7,6 +7,11 @@
 
 namespace keldran {
 
+// ASCII letters to upper case; every other byte as it is.
+inline char foldAsciiCase(char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
 // "*" any run, "?" any one byte, ASCII letters in any case.
 bool matchesWildcard(std::string_view mask, std::string_view name);
 

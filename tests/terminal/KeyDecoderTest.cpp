@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/KeyCodes.h"
-#include "platform/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
 namespace keldran {
 namespace {

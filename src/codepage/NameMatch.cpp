@@ -1,6 +1,4 @@
-#include "platform/NameMatch.h"
-
-#include "platform/HostPaths.h"
+#include "codepage/NameMatch.h"
 
 namespace keldran {
 

@@ -1,9 +1,9 @@
-#include "platform/windows/ConsoleRenderer.h"
+#include "terminal/windows/ConsoleRenderer.h"
 
 #include <algorithm>
 
-#include "platform/windows/ConsoleRuns.h"
 #include "platform/windows/WideText.h"
+#include "terminal/windows/ConsoleRuns.h"
 
 namespace keldran::windows {
 

@@ -1,4 +1,4 @@
-#include "platform/AnsiRenderer.h"
+#include "terminal/AnsiRenderer.h"
 
 #include "codepage/ScreenGlyphs.h"
 

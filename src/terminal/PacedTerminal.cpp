@@ -1,4 +1,4 @@
-#include "platform/PacedTerminal.h"
+#include "terminal/PacedTerminal.h"
 
 namespace keldran {
 

@@ -1,4 +1,4 @@
-#include "platform/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
 #include "codepage/Cp932.h"
 #include "console/KeyCodes.h"

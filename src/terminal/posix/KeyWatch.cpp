@@ -1,4 +1,4 @@
-#include "platform/KeyWatch.h"
+#include "terminal/posix/KeyWatch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,10 +9,10 @@
 
 #include "console/KeyCodes.h"
 #include "console/TerminalPort.h"
-#include "platform/KeyDecoder.h"
 #include "platform/TemporaryFile.h"
-#include "platform/TerminalMode.h"
-#include "platform/TerminalSignals.h"
+#include "terminal/KeyDecoder.h"
+#include "terminal/posix/TerminalMode.h"
+#include "terminal/posix/TerminalSignals.h"
 
 namespace keldran {
 

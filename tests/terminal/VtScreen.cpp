@@ -1,4 +1,4 @@
-#include "platform/VtScreen.h"
+#include "terminal/VtScreen.h"
 
 #include <cstdint>
 #include <vector>

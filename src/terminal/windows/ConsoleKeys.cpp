@@ -1,7 +1,7 @@
-#include "platform/windows/ConsoleKeys.h"
+#include "terminal/windows/ConsoleKeys.h"
 
 #include "console/KeyCodes.h"
-#include "platform/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
 namespace keldran::windows {
 

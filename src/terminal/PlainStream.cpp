@@ -1,4 +1,4 @@
-#include "platform/PlainStream.h"
+#include "terminal/PlainStream.h"
 
 #include "console/ScreenRows.h"
 

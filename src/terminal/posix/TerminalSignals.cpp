@@ -1,4 +1,4 @@
-#include "platform/TerminalSignals.h"
+#include "terminal/posix/TerminalSignals.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include "console/TerminalPort.h"
 #include "platform/EndingSignals.h"
 #include "platform/TemporaryFile.h"
-#include "platform/TerminalMode.h"
+#include "terminal/posix/TerminalMode.h"
 
 namespace keldran {
 

@@ -15,8 +15,8 @@
 #include "console/KeyCodes.h"
 #include "dialogue/RunProgram.h"
 #include "dialogue/Screens.h"
-#include "platform/RealTerminal.h"
 #include "support/ScriptedPort.h"
+#include "terminal/RealTerminal.h"
 
 namespace keldran {
 namespace {

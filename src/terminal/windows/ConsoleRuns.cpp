@@ -1,4 +1,4 @@
-#include "platform/windows/ConsoleRuns.h"
+#include "terminal/windows/ConsoleRuns.h"
 
 #include "codepage/ScreenGlyphs.h"
 #include "platform/windows/WideText.h"

@@ -5,9 +5,9 @@
 #include "codepage/ScreenGlyphs.h"
 #include "console/Console.h"
 #include "dialogue/Screens.h"
-#include "platform/AnsiRenderer.h"
-#include "platform/VtScreen.h"
 #include "support/ScriptedPort.h"
+#include "terminal/AnsiRenderer.h"
+#include "terminal/VtScreen.h"
 
 namespace keldran {
 namespace {

@@ -2,7 +2,7 @@
 // (input records, WriteConsoleOutputW), or the plain text stream when the
 // output is no console. Ctrl+C and Ctrl+Break are the interrupt; the
 // console's closing, a log-off and a shutdown are the termination.
-#include "platform/RealTerminal.h"
+#include "terminal/RealTerminal.h"
 
 #include <windows.h>
 
@@ -11,11 +11,11 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/PacedTerminal.h"
 #include "platform/TemporaryFile.h"
-#include "platform/windows/ConsoleInput.h"
-#include "platform/windows/ConsoleRenderer.h"
-#include "platform/windows/ConsoleState.h"
+#include "terminal/PacedTerminal.h"
+#include "terminal/windows/ConsoleInput.h"
+#include "terminal/windows/ConsoleRenderer.h"
+#include "terminal/windows/ConsoleState.h"
 
 namespace keldran {
 
