@@ -1,8 +1,8 @@
 #include "export/CsvExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <limits>
 
 #include "dataset/ChannelFiles.h"
 #include "dataset/Conversion.h"
@@ -10,22 +10,42 @@
 
 namespace keldran {
 
+namespace {
+
+// The texts of a temperature and its Celsius value, comma between.
+char* writeTemperaturePair(char* out, float kelvin) {
+    out = writeShortest(out, kelvin);
+    *out++ = ',';
+    return writeCelsiusOfKelvin(out, kelvin);
+}
+
+// The texts of a length and its strain (none without an initial length).
+char* writeLengthPair(char* out, const SamplePoint& p, int16_t initialLengthUm) {
+    out = writeShortest(out, p.lengthUm);
+    *out++ = ',';
+    if (initialLengthUm > 0) out = writeShortest(out, strainOf(p, initialLengthUm));
+    return out;
+}
+
+constexpr std::size_t kMaxPairText = kMaxFloatText + 1 + std::max(kMaxCelsiusText, kMaxDoubleText);
+
+}  // namespace
+
 double temperatureCelsius(const SamplePoint& p) {
-    return static_cast<double>(p.temperatureK) - 273.15;
+    return celsiusOfKelvin(p.temperatureK);
 }
 
 double strainOf(const SamplePoint& p, int16_t initialLengthUm) {
-    return static_cast<double>(p.lengthUm) / static_cast<double>(initialLengthUm);
+    return doubleOfShortestText(p.lengthUm) / static_cast<double>(initialLengthUm);
 }
 
-char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, float value, double derived) {
+template <class MakePair>
+char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, MakePair makePair) {
     if (where_.empty()) where_.resize(65536);
     uint32_t& at = where_[static_cast<uint16_t>(count)];
     if (at == 0) {
-        char pair[kMaxFloatText + 1 + kMaxDoubleText];
-        char* end = writeShortest(pair, value);
-        *end++ = ',';
-        end = writeShortest(end, derived);
+        char pair[kMaxPairText];
+        char* end = makePair(pair);
         texts_.push_back(static_cast<char>(end - pair));
         at = static_cast<uint32_t>(texts_.size());
         texts_.append(pair, end);
@@ -35,19 +55,16 @@ char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, float value, doub
     return out + size;
 }
 
-double CsvRowWriter::strainOf(const SamplePoint& p) const {
-    return initialLengthUm_ > 0 ? keldran::strainOf(p, initialLengthUm_)
-                                : std::numeric_limits<double>::quiet_NaN();
-}
-
 char* CsvRowWriter::write(char* out, const SamplePoint& p, int16_t count0, int16_t count1) {
     out = std::to_chars(out, out + 6, p.number).ptr;
     *out++ = ',';
-    out = writeShortest(out, p.timeSec);
+    out = writeShortestFixed(out, p.timeSec);
     *out++ = ',';
-    out = temperatureByCount_.copy(out, count0, p.temperatureK, temperatureCelsius(p));
+    out = temperatureByCount_.copy(
+        out, count0, [&p](char* pair) { return writeTemperaturePair(pair, p.temperatureK); });
     *out++ = ',';
-    out = lengthByCount_.copy(out, count1, p.lengthUm, strainOf(p));
+    out = lengthByCount_.copy(
+        out, count1, [&](char* pair) { return writeLengthPair(pair, p, initialLengthUm_); });
     *out++ = '\n';
     return out;
 }
@@ -56,15 +73,11 @@ char* CsvRowWriter::write(char* out, const SamplePoint& p, int16_t count0, int16
 char* writeCsvRow(char* out, const SamplePoint& p, int16_t initialLengthUm) {
     out = std::to_chars(out, out + 6, p.number).ptr;
     *out++ = ',';
-    out = writeShortest(out, p.timeSec);
+    out = writeShortestFixed(out, p.timeSec);
     *out++ = ',';
-    out = writeShortest(out, p.temperatureK);
+    out = writeTemperaturePair(out, p.temperatureK);
     *out++ = ',';
-    out = writeShortest(out, temperatureCelsius(p));
-    *out++ = ',';
-    out = writeShortest(out, p.lengthUm);
-    *out++ = ',';
-    if (initialLengthUm > 0) out = writeShortest(out, strainOf(p, initialLengthUm));
+    out = writeLengthPair(out, p, initialLengthUm);
     *out++ = '\n';
     return out;
 }

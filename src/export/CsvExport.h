@@ -17,13 +17,17 @@ namespace keldran {
 inline constexpr std::string_view kCsvHeaderLine =
     "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n";
 
-// Room that one row may take: six digits with a sign, three singles, two
-// doubles, five commas and the line end.
-inline constexpr std::size_t kMaxCsvRowBytes = 6 + 3 * kMaxFloatText + 2 * kMaxDoubleText + 6;
+// Room that one row may take: six digits with a sign, the fixed time, two
+// singles, the Celsius text, a double, five commas and the line end.
+inline constexpr std::size_t kMaxCsvRowBytes =
+    6 + kMaxFixedFloatText + 2 * kMaxFloatText + kMaxCelsiusText + kMaxDoubleText + 6;
 
-// The two derived columns of a sample.
+// The two derived columns of a sample, from the texts of the values they
+// derive from, so that a reader of the CSV can repeat them: the exact
+// decimal difference of the kelvin text and 273.15 ...
 double temperatureCelsius(const SamplePoint& p);
-// length / initialLengthUm; only meaningful when initialLengthUm > 0.
+// ... and the double quotient of the length's text and initialLengthUm;
+// only meaningful when initialLengthUm > 0.
 double strainOf(const SamplePoint& p, int16_t initialLengthUm);
 
 // Writes the rows of one data set, each at an `out` with room for
@@ -43,14 +47,14 @@ class CsvRowWriter {
     // the pairs by count: where each begins in one string, 0 when not made.
     class CountTexts {
       public:
-        char* copy(char* out, int16_t count, float value, double derived);
+        // makePair(pair) writes the pair at `pair` and returns its end.
+        template <class MakePair>
+        char* copy(char* out, int16_t count, MakePair makePair);
 
       private:
         std::vector<uint32_t> where_;  // 65536 entries, allocated at the first row
         std::string texts_;
     };
-
-    double strainOf(const SamplePoint& p) const;
 
     int16_t initialLengthUm_;
     CountTexts temperatureByCount_;  // temperature_K,temperature_C

@@ -2,8 +2,83 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace keldran {
+
+namespace {
+
+// A single's shortest text as digits x 10^exponent.
+struct DecimalValue {
+    bool negative = false;
+    std::uint64_t digits = 0;  // at most nine
+    int exponent = 0;
+};
+
+DecimalValue decimalOf(float value) {
+    char text[kMaxFloatText];
+    const char* end = writeShortest(text, value);
+    DecimalValue d;
+    const char* at = text;
+    if (at < end && *at == '-') {
+        d.negative = true;
+        ++at;
+    }
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (; at < end && *at != 'e'; ++at) {
+        if (*at == '.') {
+            inFraction = true;
+            continue;
+        }
+        d.digits = d.digits * 10 + static_cast<std::uint64_t>(*at - '0');
+        if (inFraction) ++fractionDigits;
+    }
+    int written = 0;
+    if (at < end) {
+        const char* sign = at + 1;
+        if (*sign == '+') ++sign;
+        std::from_chars(sign, end, written);
+    }
+    d.exponent = written - fractionDigits;
+    return d;
+}
+
+// Writes magnitude x 10^-scale in fixed notation, trailing zeros dropped.
+char* writeScaled(char* out, bool negative, unsigned __int128 magnitude, int scale) {
+    while (scale > 0 && magnitude != 0 && magnitude % 10 == 0) {
+        magnitude /= 10;
+        --scale;
+    }
+    if (magnitude == 0) {
+        *out++ = '0';
+        return out;
+    }
+    char digits[48];
+    int count = 0;
+    for (; magnitude != 0; magnitude /= 10)
+        digits[count++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+    if (negative) *out++ = '-';
+    if (count <= scale) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int z = count; z < scale; ++z) *out++ = '0';
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        *out++ = digits[i];
+        if (i == scale && i != 0) *out++ = '.';
+    }
+    return out;
+}
+
+unsigned __int128 timesPowerOfTen(std::uint64_t value, int power) {
+    unsigned __int128 result = value;
+    for (int i = 0; i < power; ++i) result *= 10;
+    return result;
+}
+
+}  // namespace
 
 char* writeShortest(char* out, float value) {
     if (!std::isfinite(value)) return out;
@@ -15,10 +90,48 @@ char* writeShortest(char* out, double value) {
     return std::to_chars(out, out + kMaxDoubleText, value).ptr;
 }
 
+char* writeShortestFixed(char* out, float value) {
+    if (!std::isfinite(value)) return out;
+    char* end = writeShortest(out, value);
+    if (std::memchr(out, 'e', static_cast<std::size_t>(end - out)) == nullptr) return end;
+    const DecimalValue d = decimalOf(value);
+    if (d.exponent >= 0) {
+        end = out;
+        if (d.negative) *end++ = '-';
+        end = std::to_chars(end, out + kMaxFixedFloatText, d.digits).ptr;
+        std::memset(end, '0', static_cast<std::size_t>(d.exponent));
+        return end + d.exponent;
+    }
+    return writeScaled(out, d.negative, d.digits, -d.exponent);
+}
+
+char* writeCelsiusOfKelvin(char* out, float kelvin) {
+    if (!std::isfinite(kelvin)) return out;
+    const DecimalValue k = decimalOf(kelvin);
+    if (k.digits != 0 && (k.exponent < -25 || k.exponent > 24))
+        return writeShortest(out, static_cast<double>(kelvin) - 273.15);
+    // Both at the scale of the finer one: 10^-scale.
+    const int scale = k.exponent < -2 ? -k.exponent : 2;
+    const unsigned __int128 kUnits = timesPowerOfTen(k.digits, k.exponent + scale);
+    const unsigned __int128 zeroCelsius = timesPowerOfTen(27315, scale - 2);
+    if (k.negative) return writeScaled(out, true, kUnits + zeroCelsius, scale);
+    if (kUnits >= zeroCelsius) return writeScaled(out, false, kUnits - zeroCelsius, scale);
+    return writeScaled(out, true, zeroCelsius - kUnits, scale);
+}
+
 double doubleOfShortestText(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
     char text[kMaxFloatText];
     char* end = writeShortest(text, value);
+    double result = 0;
+    std::from_chars(text, end, result);
+    return result;
+}
+
+double celsiusOfKelvin(float kelvin) {
+    if (!std::isfinite(kelvin)) return static_cast<double>(kelvin) - 273.15;
+    char text[kMaxCelsiusText];
+    char* end = writeCelsiusOfKelvin(text, kelvin);
     double result = 0;
     std::from_chars(text, end, result);
     return result;

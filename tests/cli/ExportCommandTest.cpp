@@ -118,8 +118,8 @@ TEST(ExportCommand, StandardOutputHasTheCsvAlone) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n"
-              "1,0,296,22.850000000000023,1,\n"
-              "2,0.5,296.08,22.929986572265648,-1,\n");
+              "1,0,296,22.85,1,\n"
+              "2,0.5,296.08,22.93,-1,\n");
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"S.0", "S.1", "S.DM"}));
 }
 

@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset/Conversion.h"
 #include "export/CsvExport.h"
 #include "export/ExportFixture.h"
+#include "export/ShortestText.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -21,19 +24,22 @@ struct RowCase {
     const char* row;
 };
 
-// Expected texts are Python's repr of the same arithmetic (shortest round trip).
+// The derived columns come from the texts beside them, as a reader would
+// derive them: Celsius is the exact decimal difference of the kelvin text and
+// 273.15, the strain the shortest text of float(length text) / initial length.
+// The time is fixed notation all the way (100000, not 1e+05).
 TEST(CsvExport, RowsAreShortestTextsWithStrainOnlyForAPositiveLength) {
     const RowCase cases[] = {
         {{1, 0, 0, 0}, 0, "1,0,0,-273.15,0,\n"},
-        {{2, 0.5f, 298.16f, 0.1f},
-         5000,
-         "2,0.5,298.16,25.010003662109398,0.1,2.0000000298023225e-05\n"},
-        {{32767, 3276.6f, 2621.36f, 65.534f},
-         32767,
-         "32767,3276.6,2621.36,2348.210107421875,65.534,0.0019999998956886883\n"},
+        {{2, 0.5f, 298.16f, 0.1f}, 5000, "2,0.5,298.16,25.01,0.1,2e-05\n"},
+        {{3, 99990.0f, 273.15f, -0.1f}, 5000, "3,99990,273.15,0,-0.1,-2e-05\n"},
+        {{4, 100000.0f, 0.08f, 0}, 5000, "4,100000,0.08,-273.07,0,0\n"},
+        {{5, 107367424.0f, 273.16f, 2.5f}, 3, "5,107367424,273.16,0.01,2.5,0.8333333333333334\n"},
+        {{6, 1.5e-7f, -0.08f, 0}, 0, "6,0.00000015,-0.08,-273.23,0,\n"},
+        {{32767, 3276.6f, 2621.36f, 65.534f}, 32767, "32767,3276.6,2621.36,2348.21,65.534,0.002\n"},
         {{-32768, -3276.8f, -2621.44f, -65.536f},
          -1,
-         "-32768,-3276.8,-2621.44,-2894.58994140625,-65.536,\n"},
+         "-32768,-3276.8,-2621.44,-2894.59,-65.536,\n"},
     };
     for (const RowCase& c : cases) {
         std::string out = "x";
@@ -43,6 +49,33 @@ TEST(CsvExport, RowsAreShortestTextsWithStrainOnlyForAPositiveLength) {
     std::string header;
     appendCsvHeader(header);
     EXPECT_EQ(header, "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n");
+}
+
+// Every temperature a count gives, and singles far outside that range: the
+// Celsius text is exact where it can be, and always reads back near K - 273.15.
+TEST(CsvExport, CelsiusTextIsTheExactDifferenceOfTheKelvinText) {
+    const std::pair<float, const char*> cases[] = {
+        {1e-16f, "-273.1499999999999999"},
+        {1e24f, "999999999999999999999726.85"},  // the text 1e+24, not the single's binary value
+        {-1234.5677f, "-1507.7177"},
+        // Beyond the exact range: the double difference's shortest text.
+        {1.17549435e-38f, "-273.15"},
+        {1e25f, "9.999999562023526e+24"},
+    };
+    for (const auto& [kelvin, text] : cases) {
+        char out[kMaxCelsiusText];
+        EXPECT_EQ(std::string(out, writeCelsiusOfKelvin(out, kelvin)), text) << kelvin;
+    }
+    for (int count = -32768; count <= 32767; ++count) {
+        const float kelvin = sampleTemperature(static_cast<int16_t>(count));
+        char k[kMaxFloatText], c[kMaxCelsiusText];
+        const std::string kText(k, writeShortest(k, kelvin));
+        const std::string cText(c, writeCelsiusOfKelvin(c, kelvin));
+        // Hundredths of kelvin in both, or more digits where the single needs them.
+        const double back = std::stod(cText) + 273.15;
+        ASSERT_NEAR(back, std::stod(kText), 1e-9) << kText << " " << cText;
+        ASSERT_EQ(cText.find('e'), std::string::npos) << cText;
+    }
 }
 
 // The writer reuses the texts of a repeated temperature or length count:
@@ -67,23 +100,28 @@ TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
 // The longest texts of each type; the sanitizer build catches a row past its room.
 TEST(CsvExport, LongestRowFitsItsRoom) {
     const float longest = -1.17549435e-38f;
+    const float longestFixed = -1.23456789e-38f;
     std::vector<char> room(kMaxCsvRowBytes);
-    char* end = writeCsvRow(room.data(), {-32768, longest, longest, longest}, 3);
+    char* end = writeCsvRow(room.data(), {-32768, longestFixed, longest, longest}, 3);
     const std::string row(room.data(), end);
-    EXPECT_EQ(row.substr(0, 22), "-32768,-1.1754944e-38,");
+    const std::string start = "-32768,-0." + std::string(37, '0') + "12345679,";
+    EXPECT_EQ(row.substr(0, start.size()), start);
     EXPECT_LE(row.size(), kMaxCsvRowBytes);
     EXPECT_EQ(row.back(), '\n');
 }
 
 // The largest data set with a short ".1" file, and one whose strain column is
-// empty throughout: both read back as numbers, each equal to the single.
+// empty throughout, and one whose times pass 100000 s: all read back as
+// numbers, each equal to the single, the derived texts as a reader derives them.
 TEST(CsvExport, PandasAndNumpyReadEveryValueBackAsTheSingle) {
-    const test::DiskDataSet sets[] = {{2, 7, 5000, 32767, 100}, {1, -3, 0, 50, 0}};
+    const test::DiskDataSet sets[] = {
+        {2, 7, 5000, 32767, 100}, {1, -3, 0, 50, 0}, {1, 100, 3, 12000, 0}};
     for (const test::DiskDataSet& set : sets) {
         const auto csv = set.exportCsv();
         test::writeExpectedValues(set.dir / "expected.txt", set.expected,
                                   set.header.TMAinitialLength);
-        const auto result = test::readBack("csv", csv, set.dir / "expected.txt");
+        const auto result = test::readBack("csv", csv, set.dir / "expected.txt",
+                                           std::to_string(set.header.TMAinitialLength));
         if (!result) GTEST_SKIP() << "no python3 with pandas and numpy";
         const nlohmann::json columns = {"sample",        "time_s",           "temperature_K",
                                         "temperature_C", "length_change_um", "strain"};

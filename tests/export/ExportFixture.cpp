@@ -76,15 +76,16 @@ void writeExpectedValues(const std::filesystem::path& path, const std::vector<Sa
 }
 
 std::optional<ReadBackResult> readBack(const char* kind, const std::filesystem::path& file,
-                                       const std::filesystem::path& expected) {
+                                       const std::filesystem::path& expected,
+                                       const std::string& extra) {
     const std::string script = std::string(KELDRAN_SOURCE_DIR) + "/tests/export/read_back.py";
     // Debian's interpreter first: its packages are the readers people have.
     for (const char* python : {"/usr/bin/python3", "python3"}) {
         std::string output;
-        const int status =
-            runCommand(std::string(python) + " " + quoted(script) + " " + kind + " " +
-                           quoted(file.string()) + " " + quoted(expected.string()) + " 2>/dev/null",
-                       &output);
+        const int status = runCommand(std::string(python) + " " + quoted(script) + " " + kind +
+                                          " " + quoted(file.string()) + " " +
+                                          quoted(expected.string()) + " " + extra + " 2>/dev/null",
+                                      &output);
         if (status != 0 && status != 1) continue;  // 77: a reader missing; 127: no python3
         return ReadBackResult{status, nlohmann::json::parse(output)};
     }

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "dataset/SampleScaling.h"
 #include "dataset/MeasurementHeader.h"
+#include "dataset/SampleScaling.h"
 #include "support/TestSupport.h"
 
 namespace keldran::test {
@@ -37,8 +37,10 @@ struct ReadBackResult {
     nlohmann::json summary;
 };
 
-// nullopt when no python3 with the readers is installed.
+// nullopt when no python3 with the readers is installed. `extra` goes to the
+// script after the paths (a CSV's initial length: its derived texts are checked).
 std::optional<ReadBackResult> readBack(const char* kind, const std::filesystem::path& file,
-                                       const std::filesystem::path& expected);
+                                       const std::filesystem::path& expected,
+                                       const std::string& extra = "");
 
 }  // namespace keldran::test

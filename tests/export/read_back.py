@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Reads an exported CSV or XLSX back with readers that are not ours.
 
-    read_back.py csv FILE.csv EXPECTED
+    read_back.py csv FILE.csv EXPECTED [INITIAL_LENGTH]
     read_back.py xlsx FILE.xlsx EXPECTED
 
 EXPECTED has one line per sample: the sample number, then the bits of
 time_s, temperature_K and length_change_um as single-precision hex, then
 temperature_C and strain as double-precision hex ("-" for an empty strain).
 Prints a JSON summary for the test to check; exits 0 when every value reads
-back equal, 1 otherwise, 77 when a reader is not installed.
+back equal, 1 otherwise, 77 when a reader is not installed. With
+INITIAL_LENGTH the CSV's derived texts are checked against the texts beside
+them too: temperature_C the exact decimal K - 273.15, strain the double
+float(length) / INITIAL_LENGTH, time_s in fixed notation.
 """
+import decimal
 import json
 import math
 import struct
@@ -77,7 +81,29 @@ def mismatches(rows, columns, double_tolerance=0.0):
     return bad
 
 
-def check_csv(path, rows):
+def derived_text_mismatches(path, initial_length):
+    texts = pandas.read_csv(path, dtype=str, keep_default_na=False)
+    bad = []
+    for row in texts.itertuples(index=False):
+        wrong = []
+        if "e" in row.time_s or "E" in row.time_s:
+            wrong.append("time_s")
+        if decimal.Decimal(row.temperature_C) != decimal.Decimal(row.temperature_K) - \
+                decimal.Decimal("273.15"):
+            wrong.append("temperature_C")
+        if initial_length > 0:
+            if float(row.strain) != float(row.length_change_um) / initial_length:
+                wrong.append("strain")
+        elif row.strain != "":
+            wrong.append("strain")
+        if wrong:
+            bad.append("text of sample %s %s: %r" % (row.sample, wrong, tuple(row)))
+        if len(bad) >= 5:
+            break
+    return bad
+
+
+def check_csv(path, rows, initial_length=None):
     frame = pandas.read_csv(path)
     array = numpy.genfromtxt(path, delimiter=",", names=True)
     summary = {
@@ -94,6 +120,8 @@ def check_csv(path, rows):
     bad = mismatches(rows, [frame[c].tolist() for c in COLUMNS], double_tolerance=1e-12)
     bad += ["round_trip " + b for b in mismatches(rows, [exact[c].tolist() for c in COLUMNS])]
     bad += ["numpy " + b for b in mismatches(rows, [array[c].tolist() for c in COLUMNS])]
+    if initial_length is not None:
+        bad += derived_text_mismatches(path, initial_length)
     return summary, bad
 
 
@@ -116,12 +144,16 @@ def check_xlsx(path, rows):
             "y_ref": chart.series[0].yVal.numRef.f,
         })
     metadata = [list(r) for r in book["Metadata"].iter_rows(values_only=True)]
+    # The texts as a reader that undoes the format's _xHHHH_ escapes shows them.
+    from openpyxl.utils.escape import unescape
+    unescaped = {r[0]: unescape(r[1]) for r in metadata if isinstance(r[1], str)}
     summary = {
         "sheets": book.sheetnames,
         "data_header": list(cells[0]),
         "value_types": kinds,
         "charts": charts,
         "metadata": metadata,
+        "metadata_unescaped": unescaped,
     }
     # The library writes doubles with 16 significant digits.
     return summary, mismatches(rows, columns, double_tolerance=1e-15)
@@ -130,7 +162,11 @@ def check_xlsx(path, rows):
 def main():
     kind, path, expected = sys.argv[1:4]
     rows = expected_rows(expected)
-    summary, bad = (check_csv if kind == "csv" else check_xlsx)(path, rows)
+    if kind == "csv":
+        initial_length = int(sys.argv[4]) if len(sys.argv) > 4 else None
+        summary, bad = check_csv(path, rows, initial_length)
+    else:
+        summary, bad = check_xlsx(path, rows)
     summary["mismatches"] = bad
     print(json.dumps(summary, default=str))
     sys.exit(1 if bad else 0)
