@@ -15,6 +15,7 @@
 #include "cli/PlotCommand.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
+#include "cli/ViewCommand.h"
 #include "platform/HostArguments.h"
 #include "platform/HostOutput.h"
 
@@ -178,6 +179,7 @@ int runCommandLine(int argc, char** argv) {
         if (withCommand && arguments[0] == "analyze") return runAnalyzeCommand(rest);
         if (withCommand && arguments[0] == "plot") return runPlotCommand(rest);
         if (withCommand && arguments[0] == "export") return runExportCommand(rest);
+        if (withCommand && arguments[0] == "view") return runViewCommand(rest);
         if (withCommand) {
             request = readCommand(arguments[0], rest);
         } else {

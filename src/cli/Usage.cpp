@@ -130,6 +130,23 @@ std::string plotUsage() {
            "Example: keldran plot -o run1.png --cte 310:370 --tg auto data/RUN1.DM\n";
 }
 
+std::string viewUsage() {
+    return "Usage: keldran view [--listen HOST:PORT] [--no-browser] [DIR | FILE.DM]...\n"
+           "Shows the data sets below the folders (the current one by default) in a\n"
+           "browser: the archive, the curves, CTE and Tg ranges picked by hand, downloads.\n"
+           "Prints the address with its token and serves until Ctrl+C; it only reads.\n"
+           "\n"
+           "      --listen HOST:PORT  the address to listen on (default 127.0.0.1 and a\n"
+           "                          free port); 0.0.0.0 opens it to the network\n"
+           "      --no-browser        do not start the desktop's browser\n"
+           "  -h, --help              show this text\n"
+           "\n"
+           "Exit status: 130 after Ctrl+C, 143 after SIGTERM, 1 when it cannot listen,\n"
+           "2 for a usage error.\n"
+           "\n"
+           "Example: keldran view --no-browser data/\n";
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -146,6 +163,7 @@ std::string usageText() {
            "  export      each data set as CSV or XLSX, with its metadata as JSON\n"
            "  analyze     the expansion coefficient and the glass transition of each data set\n"
            "  plot        the curves as a picture or in the terminal\n"
+           "  view        the archive and its curves in a browser\n"
            "  help        the help of a command: keldran help COMMAND\n"
            "\n" +
            std::string(kConvertOptions) +
@@ -181,6 +199,7 @@ std::optional<std::string> commandUsage(std::string_view command) {
     if (command == "export") return exportUsage();
     if (command == "analyze") return analyzeUsage();
     if (command == "plot") return plotUsage();
+    if (command == "view") return viewUsage();
     return std::nullopt;
 }
 

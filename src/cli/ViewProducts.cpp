@@ -1,0 +1,321 @@
+#include "cli/ViewProducts.h"
+
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "analysis/AnalysisReport.h"
+#include "cli/DataSetMetadata.h"
+#include "cli/DataSetNames.h"
+#include "cli/Messages.h"
+#include "cli/PlotFigure.h"
+#include "cli/ReportText.h"
+#include "codepage/FieldText.h"
+#include "dataset/Conversion.h"
+#include "dataset/SampleSet.h"
+#include "export/CsvExport.h"
+#include "export/ExportMetadata.h"
+#include "export/ShortestText.h"
+#include "export/WorkbookContent.h"
+#include "export/XlsxExport.h"
+#include "ground/Failure.h"
+#include "platform/ViewerHost.h"
+#include "plot/Picture.h"
+
+namespace keldran {
+
+namespace {
+
+using view::Product;
+using view::ProductError;
+using view::Query;
+
+constexpr int kLargestViewPictureSide = 4096;
+
+std::vector<std::string> valuesOf(const Query& query, const std::string& name) {
+    std::vector<std::string> values;
+    const auto [first, last] = query.equal_range(name);
+    for (auto it = first; it != last; ++it) values.push_back(it->second);
+    return values;
+}
+
+std::optional<std::string> valueOf(const Query& query, const std::string& name) {
+    const auto it = query.find(name);
+    if (it == query.end()) return std::nullopt;
+    return it->second;
+}
+
+ReadDataSet readSet(const std::string& headerPath, const std::string& extension = ".TMA") {
+    return readDataSetHeader(nameDataSet(headerPath, {}, false, extension));
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// Bytes written through a descriptor by the commands' own code, kept in memory.
+std::string throughMemory(const std::function<void(MemoryFile&)>& write) {
+    MemoryFile file;
+    if (!file.ok()) throw ProductError{500, "no memory file for the answer"};
+    write(file);
+    std::string bytes;
+    if (!file.contents(bytes)) throw ProductError{500, "cannot read the answer back"};
+    return bytes;
+}
+
+std::string samplesJson(const ReadDataSet& set) {
+    const std::vector<SamplePoint> samples =
+        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    std::string body;
+    body.reserve(samples.size() * 3 * (kMaxFloatText + 1) + 64);
+    const auto column = [&](const char* name, float SamplePoint::*field) {
+        body += '"';
+        body += name;
+        body += "\":[";
+        char text[kMaxFloatText];
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (i) body += ',';
+            char* end = writeShortest(text, samples[i].*field);
+            body.append(text, end == text ? text : end);
+            if (end == text) body += "null";
+        }
+        body += ']';
+    };
+    body += '{';
+    column("time_s", &SamplePoint::timeSec);
+    body += ',';
+    column("temperature_K", &SamplePoint::temperatureK);
+    body += ',';
+    column("length_change_um", &SamplePoint::lengthUm);
+    body += "}\n";
+    return body;
+}
+
+analysis::AnalysisRequest analysisRequest(const Query& query, bool defaultTg) {
+    analysis::AnalysisOptionTexts texts;
+    texts.cte = valuesOf(query, "cte");
+    texts.tg = valueOf(query, "tg");
+    texts.range = valueOf(query, "range");
+    texts.length = valueOf(query, "length");
+    if (!defaultTg && texts.cte.empty() && !texts.tg) return {};
+    analysis::Parsed<analysis::AnalysisRequest> request = analysis::parseRequest(texts);
+    if (!request) throw ProductError{400, request.error};
+    return std::move(*request.value);
+}
+
+analysis::DataSetAnalysis analyse(const ReadDataSet& set, const std::vector<SamplePoint>& samples,
+                                  const analysis::AnalysisRequest& request) {
+    const std::string sampleName = fieldTextToUtf8(set.header.SampleName);
+    return analysis::analyseDataSet(
+        {set.files.headerPath, sampleName, samples,
+         analysis::initialLengthUm(request, set.header.TMAinitialLength)},
+        request);
+}
+
+Product analysisProduct(const std::string& headerPath, const Query& query) {
+    const ReadDataSet set = readSet(headerPath);
+    const analysis::AnalysisRequest request = analysisRequest(query, true);
+    const std::vector<SamplePoint> samples =
+        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    return {"application/json", analysis::analysisJsonLine(analyse(set, samples, request)), {}};
+}
+
+Product tmaProduct(const std::string& headerPath, const Query& query) {
+    const std::string layoutText = valueOf(query, "layout").value_or("1");
+    const std::optional<Layout> layout =
+        layoutText.size() == 1 ? layoutOfNumber(layoutText[0] - '0') : std::nullopt;
+    if (!layout) throw ProductError{400, "the layout must be 1 or 2, not '" + layoutText + "'"};
+    const ReadDataSet set = readSet(headerPath);
+    std::string bytes = throughMemory([&](MemoryFile& file) {
+        convertDataSet(set.header, set.files.channel0Path, set.files.channel1Path, file.fd(),
+                       set.files.outputPath, *layout);
+    });
+    return {"text/plain; charset=shift_jis", std::move(bytes), baseName(headerPath) + ".TMA"};
+}
+
+Product csvProduct(const std::string& headerPath, const Query&) {
+    const ReadDataSet set = readSet(headerPath, ".csv");
+    std::string bytes = throughMemory([&](MemoryFile& file) {
+        exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path, file.fd(),
+                         set.files.outputPath);
+    });
+    return {"text/csv; charset=utf-8", std::move(bytes), baseName(headerPath) + ".csv"};
+}
+
+// The metadata `export` writes beside the CSV, naming it.
+Product exportJsonProduct(const std::string& headerPath, const Query&) {
+    const ReadDataSet set = readSet(headerPath, ".csv");
+    return {"application/json", metadataLine(metadataOf(set, set.files.outputPath)),
+            baseName(headerPath) + ".json"};
+}
+
+Product metadataProduct(const std::string& headerPath, const Query&) {
+    const ReadDataSet set = readSet(headerPath);
+    return {"application/json", metadataLine(metadataOf(set, std::nullopt)), {}};
+}
+
+Product xlsxProduct(const std::string& headerPath, const Query&) {
+    const ReadDataSet set = readSet(headerPath, ".xlsx");
+    const std::vector<SamplePoint> samples =
+        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    const WorkbookContent content =
+        workbookContent(samples, set.header, metadataOf(set, set.files.outputPath));
+    std::string bytes = throughMemory([&](MemoryFile& file) {
+        const std::string error = writeXlsxWorkbook(file.path(), content);
+        if (!error.empty()) throw ProductError{500, "cannot write the workbook: " + error};
+    });
+    return {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", std::move(bytes),
+            baseName(headerPath) + ".xlsx"};
+}
+
+int sideOf(const Query& query, const char* name, int fallback) {
+    const std::optional<std::string> text = valueOf(query, name);
+    if (!text) return fallback;
+    if (text->empty() || text->size() > 5 ||
+        text->find_first_not_of("0123456789") != std::string::npos)
+        throw ProductError{400, std::string(name) + " must be a number of pixels"};
+    const int side = std::stoi(*text);
+    // Smaller than the command allows: a picture is made in the server's memory.
+    if (side < plot::kSmallestPictureSide || side > kLargestViewPictureSide)
+        throw ProductError{400, std::string(name) + " must be " +
+                                    std::to_string(plot::kSmallestPictureSide) + " to " +
+                                    std::to_string(kLargestViewPictureSide)};
+    return side;
+}
+
+bool choiceOf(const Query& query, const char* name, const char* first, const char* second) {
+    const std::string value = valueOf(query, name).value_or(first);
+    if (value != first && value != second)
+        throw ProductError{400, std::string(name) + " must be " + first + " or " + second};
+    return value == second;
+}
+
+Product plotProduct(const std::string& headerPath, const Query& query, plot::PictureFormat format,
+                    const char* extension, const char* type) {
+    FigureAxes axes;
+    axes.timeOnX = choiceOf(query, "x", "temperature", "time");
+    axes.strainOnY = choiceOf(query, "y", "length", "strain");
+    axes.celsius = valueOf(query, "celsius").value_or("0") == "1";
+    const plot::PictureSize size{sideOf(query, "width", plot::PictureSize{}.width),
+                                 sideOf(query, "height", plot::PictureSize{}.height)};
+    const analysis::AnalysisRequest request = analysisRequest(query, false);
+    const bool analysisAsked =
+        !request.cte.empty() || request.tg.method != analysis::TgMethod::none;
+    if (analysisAsked && axes.timeOnX) throw ProductError{400, "cte and tg need x=temperature"};
+    const ReadDataSet set = readSet(headerPath);
+    FigureDataSet figureSet;
+    figureSet.fileName = set.files.headerPath;
+    figureSet.sampleName = fieldTextToUtf8(set.header.SampleName);
+    figureSet.initialLengthUm = set.header.TMAinitialLength;
+    figureSet.samples =
+        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    if (analysisAsked) figureSet.analysis = analyse(set, figureSet.samples, request);
+    const FigureBuild figure = buildFigure({figureSet}, axes);
+    std::string bytes;
+    try {
+        // cairo and Pango share font caches: one picture at a time.
+        static std::mutex pictures;
+        const std::lock_guard lock(pictures);
+        bytes = plot::renderPicture(figure.plot, format, size);
+    } catch (const std::exception& e) {
+        throw ProductError{500, std::string("cannot draw: ") + e.what()};
+    }
+    return {type, std::move(bytes), baseName(headerPath) + extension};
+}
+
+std::string reportJson(const MeasurementHeader& header) {
+    const ReportCapture capture = captureParameterReport(header);
+    nlohmann::json lines = nlohmann::json::array();
+    for (const std::string& line : capture.lines) lines.push_back(reportLineText(line));
+    if (!capture.unfinished.empty()) lines.push_back(reportLineText(capture.unfinished));
+    return nlohmann::json{{"lines", lines}}.dump() + "\n";
+}
+
+using Maker = Product (*)(const std::string&, const Query&);
+
+const std::vector<std::pair<std::string, Maker>>& makers() {
+    static const std::vector<std::pair<std::string, Maker>> table = {
+        {"metadata", metadataProduct},
+        {"samples",
+         [](const std::string& path, const Query&) {
+             return Product{"application/json", samplesJson(readSet(path)), {}};
+         }},
+        {"analysis", analysisProduct},
+        {"report",
+         [](const std::string& path, const Query&) {
+             return Product{"application/json", reportJson(readSet(path).header), {}};
+         }},
+        {"export.tma", tmaProduct},
+        {"export.csv", csvProduct},
+        {"export.json", exportJsonProduct},
+        {"export.xlsx", xlsxProduct},
+        {"plot.svg",
+         [](const std::string& path, const Query& query) {
+             return plotProduct(path, query, plot::PictureFormat::Svg, ".svg", "image/svg+xml");
+         }},
+        {"plot.png",
+         [](const std::string& path, const Query& query) {
+             return plotProduct(path, query, plot::PictureFormat::Png, ".png", "image/png");
+         }},
+        {"plot.pdf",
+         [](const std::string& path, const Query& query) {
+             return plotProduct(path, query, plot::PictureFormat::Pdf, ".pdf", "application/pdf");
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::vector<std::string> CommandProducts::filesOf(const std::string& headerPath) {
+    try {
+        const DataSetFiles files = nameDataSet(headerPath, {}, true);
+        return {files.headerPath, files.channel0Path, files.channel1Path};
+    } catch (const Failure&) {
+        return {headerPath};
+    }
+}
+
+std::string CommandProducts::summary(const std::string& headerPath) {
+    try {
+        const nlohmann::ordered_json metadata = metadataOf(readSet(headerPath), std::nullopt);
+        const auto& header = metadata["header"];
+        const auto& quantities = metadata["quantities"];
+        const auto field = [](const nlohmann::ordered_json& object, const char* name) {
+            return object.contains(name) ? object[name] : nlohmann::ordered_json();
+        };
+        nlohmann::ordered_json summary = {
+            {"sample_name", field(header, "SampleName")},
+            {"samples", metadata["samples"]},
+            {"measured_at", field(quantities, "measured_at")},
+            {"operator", field(header, "OperaterName")},
+            {"sensitivity", field(quantities, "sensitivity")},
+            {"heating_rate", field(quantities, "heating_rate")},
+            {"heating_rate_unit", field(quantities, "heating_rate_unit")},
+            {"atmosphere", field(header, "Atmosphere")},
+            {"comments", field(header, "comments")},
+        };
+        return summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } catch (const Failure& failure) {
+        throw ProductError{422, failureText(failure, headerPath)};
+    }
+}
+
+view::Product CommandProducts::make(const std::string& name, const std::string& headerPath,
+                                    const view::Query& query) {
+    for (const auto& [productName, maker] : makers()) {
+        if (productName != name) continue;
+        try {
+            return maker(headerPath, query);
+        } catch (const Failure& failure) {
+            const int status = failure.number == FailureNumber::fileNotFound ? 404 : 422;
+            throw ProductError{status, failureText(failure, headerPath)};
+        }
+    }
+    throw ProductError{404, "no such address"};
+}
+
+}  // namespace keldran

@@ -1,0 +1,114 @@
+#include "view/ViewRoutes.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "view/PageAssets.h"
+
+namespace keldran::view {
+
+namespace {
+
+constexpr std::string_view kDataSetsPath = "/api/datasets";
+
+// The page runs its own files only and talks to nothing but this server.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+    "connect-src 'self'; form-action 'none'; frame-ancestors 'none'; base-uri 'none'";
+
+std::string jsonText(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void addCommonHeaders(HttpResponse& response) {
+    response.headers.emplace_back("Cache-Control", "no-store");
+    response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    response.headers.emplace_back("Referrer-Policy", "no-referrer");
+    response.headers.emplace_back("Content-Security-Policy", kPagePolicy);
+}
+
+std::optional<HttpResponse> pageFile(const std::string& path) {
+    for (const PageAsset& asset : pageAssets())
+        if (asset.path == path)
+            return HttpResponse{200, std::string(asset.contentType), std::string(asset.bytes), {}};
+    return std::nullopt;
+}
+
+HttpResponse dataSetList(const ViewContext& context) {
+    std::string body = "{\"datasets\":[";
+    bool first = true;
+    for (const DataSetEntry& entry : context.archive->list()) {
+        std::string summary;
+        try {
+            summary = context.products->summary(entry.headerPath);
+        } catch (const ProductError& error) {
+            summary = "{\"error\":" + jsonText(error.reason) + "}";
+        }
+        body += first ? "\n" : ",\n";
+        first = false;
+        body += "{\"id\":" + jsonText(entry.id) + ",\"path\":" + jsonText(entry.path);
+        body += summary.size() > 2 ? "," + summary.substr(1) : "}";
+    }
+    body += "\n]}\n";
+    return jsonResponse(body);
+}
+
+// An ASCII name for Content-Disposition: anything else becomes "_".
+std::string downloadName(const std::string& name) {
+    std::string safe;
+    for (const char c : name)
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '_';
+    return safe.empty() ? "download" : safe;
+}
+
+HttpResponse dataSetProduct(const ViewContext& context, std::string_view rest,
+                            const HttpRequest& request) {
+    const size_t slash = rest.rfind('/');
+    if (slash == std::string_view::npos) return errorResponse(404, "no such address");
+    const std::string name(rest.substr(slash + 1));
+    const std::vector<std::string>& names = productNames();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        return errorResponse(404, "no such address");
+    const std::optional<DataSetEntry> entry = context.archive->find(rest.substr(0, slash));
+    if (!entry) return errorResponse(404, "no such data set");
+    for (const std::string& file : context.products->filesOf(entry->headerPath))
+        if (!context.archive->inside(file)) return errorResponse(404, "no such data set");
+    try {
+        Product product = context.products->make(name, entry->headerPath, request.query);
+        HttpResponse response{200, product.contentType, std::move(product.body), {}};
+        if (!product.fileName.empty())
+            response.headers.emplace_back(
+                "Content-Disposition",
+                "attachment; filename=\"" + downloadName(product.fileName) + "\"");
+        return response;
+    } catch (const ProductError& error) {
+        return errorResponse(error.status, error.reason);
+    }
+}
+
+HttpResponse route(const ViewContext& context, const HttpRequest& request) {
+    if (request.method != "GET" && request.method != "HEAD")
+        return errorResponse(405, "the viewer only reads: GET");
+    if (std::optional<HttpResponse> file = pageFile(request.path)) return *file;
+    if (request.path == kDataSetsPath) return dataSetList(context);
+    const std::string prefix = std::string(kDataSetsPath) + "/";
+    if (request.path.compare(0, prefix.size(), prefix) == 0)
+        return dataSetProduct(context, std::string_view(request.path).substr(prefix.size()),
+                              request);
+    return errorResponse(404, "no such address");
+}
+
+}  // namespace
+
+HttpResponse answer(const ViewContext& context, const HttpRequest& request) {
+    const Access access = checkAccess(context.access, request);
+    HttpResponse response = access == Access::refused
+                                ? errorResponse(403, "this address needs the viewer's token")
+                                : route(context, request);
+    if (access == Access::byQuery && request.path == "/")
+        response.headers.emplace_back("Set-Cookie", cookieHeader(context.access));
+    addCommonHeaders(response);
+    return response;
+}
+
+}  // namespace keldran::view
