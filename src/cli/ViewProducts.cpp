@@ -123,6 +123,32 @@ Product analysisProduct(const std::string& headerPath, const Query& query) {
     return {"application/json", analysis::analysisJsonLine(analyse(set, samples, request)), {}};
 }
 
+// What the page draws of an analysis: the fit lines and tangents as slope
+// and intercept (dL = slope T + intercept), which the analysis's JSON leaves out.
+Product constructionProduct(const std::string& headerPath, const Query& query) {
+    const ReadDataSet set = readSet(headerPath);
+    const std::vector<SamplePoint> samples =
+        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    const analysis::DataSetAnalysis result = analyse(set, samples, analysisRequest(query, true));
+    const auto number = [](const std::optional<double>& value) {
+        return value ? nlohmann::json(*value) : nlohmann::json();
+    };
+    nlohmann::json lines = nlohmann::json::array();
+    for (const analysis::CteResult& cte : result.cte)
+        lines.push_back({{"from_K", cte.range.fromK},
+                         {"to_K", cte.range.toK},
+                         {"slope_um_per_K", number(cte.fitSlopeUmPerK)},
+                         {"intercept_um", number(cte.fitInterceptUm)}});
+    nlohmann::json tg;
+    if (result.tg)
+        tg = {{"tg_K", number(result.tg->tgK)},
+              {"slope_below_um_per_K", number(result.tg->slopeBelowUmPerK)},
+              {"intercept_below_um", number(result.tg->interceptBelowUm)},
+              {"slope_above_um_per_K", number(result.tg->slopeAboveUmPerK)},
+              {"intercept_above_um", number(result.tg->interceptAboveUm)}};
+    return {"application/json", nlohmann::json{{"cte", lines}, {"tg", tg}}.dump() + "\n", {}};
+}
+
 Product tmaProduct(const std::string& headerPath, const Query& query) {
     const std::string layoutText = valueOf(query, "layout").value_or("1");
     const std::optional<Layout> layout =
@@ -244,6 +270,7 @@ const std::vector<std::pair<std::string, Maker>>& makers() {
              return Product{"application/json", samplesJson(readSet(path)), {}};
          }},
         {"analysis", analysisProduct},
+        {"construction", constructionProduct},
         {"report",
          [](const std::string& path, const Query&) {
              return Product{"application/json", reportJson(readSet(path).header), {}};

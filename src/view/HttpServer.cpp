@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,6 +14,8 @@
 namespace keldran::view {
 
 namespace {
+
+constexpr int kListenQueue = 256;
 
 // The library's pool queues every connection accepted; this one holds at
 // most `waiting`, and the accepting thread waits for room, so memory and
@@ -119,20 +123,42 @@ class LibraryServer : public HttpServer {
             if (response.body.empty())
                 fill(response, errorResponse(response.status, "bad request"));
         });
+        // The library listens with a queue of 5, as it was built; a burst of
+        // clients beyond it waits a second for each retry. The socket made
+        // here listens again with a longer queue once it is bound.
+        server_.set_socket_options([this](int sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+            listening_ = sock;
+        });
         port_ = port == 0 ? server_.bind_to_any_port(host)
                           : (server_.bind_to_port(host, port) ? port : -1);
+        if (port_ >= 0 && listening_ >= 0) ::listen(listening_, kListenQueue);
         if (port_ < 0)
             throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     }
 
     int port() const override { return port_; }
-    bool run() override { return server_.listen_after_bind(); }
-    void stop() override { server_.stop(); }
+    bool run() override {
+        const bool listened = server_.listen_after_bind();
+        ended_ = true;
+        return listened;
+    }
+
+    // The library's stop() does nothing before its loop runs: a stop that
+    // comes first waits for the loop.
+    void stop() override {
+        while (!server_.is_running() && !ended_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        server_.stop();
+    }
 
   private:
     httplib::Server server_;
     Answerer answerer_;
     int port_ = -1;
+    int listening_ = -1;
+    std::atomic<bool> ended_{false};
 };
 
 }  // namespace
