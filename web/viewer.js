@@ -354,11 +354,11 @@ async function openCurves() {
   const wanted = state.open.slice();
   const loaded = await Promise.all(wanted.map(async (id) => {
     const set = state.datasets.find((d) => d.id === id) || { id };
-    const s = await getJson(apiPath(id, "samples"));
-    const meta = await getJson(apiPath(id, "metadata"));
+    const [s, meta] = await Promise.all([getJson(apiPath(id, "samples")), getJson(apiPath(id, "metadata"))]);
     return { id, name: (set.sample_name || id) + " (" + id + ")", t: s.temperature_K,
              dl: s.length_change_um, time: s.time_s, l0: meta.header.TMAinitialLength, meta };
   }));
+  performance.mark("curve-fetched");
   curves = loaded;
   $("title").textContent = curves.map((c) => c.name).join(", ");
   $("x-axis").value = state.x;

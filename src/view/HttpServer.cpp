@@ -108,6 +108,13 @@ class LibraryServer : public HttpServer {
         const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
             fill(response, answerer_(plainRequest(request)));
         };
+        // The library compresses what the client accepts, brotli first: a
+        // quarter of a second for a curve, for nothing on the loopback.
+        server_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+            // The request object is the library's own, not const: only its handlers see it so.
+            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         server_.Get(".*", handle);
         server_.Post(".*", handle);
         server_.Put(".*", handle);
@@ -129,6 +136,8 @@ class LibraryServer : public HttpServer {
         server_.set_socket_options([this](int sock) {
             int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+            // Answers go out as two writes, head and body: no wait between them.
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
             listening_ = sock;
         });
         port_ = port == 0 ? server_.bind_to_any_port(host)

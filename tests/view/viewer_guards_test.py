@@ -128,11 +128,13 @@ def test_many_clients(viewer, seconds=10, clients=200):
     counts = [0] * clients
     start_rss = viewer.rss_kb()
     peak = [start_rss]
-    stop = time.monotonic() + seconds
+    go = threading.Barrier(clients + 1)
+    stop = [0.0]
 
     def client(n):
         i = n
-        while time.monotonic() < stop:
+        go.wait()
+        while time.monotonic() < stop[0]:
             path = paths[i % len(paths)]
             i += 1
             try:
@@ -145,15 +147,19 @@ def test_many_clients(viewer, seconds=10, clients=200):
                 errors.append("%s: %r" % (path, e))
 
     def watch():
-        while time.monotonic() < stop:
+        while time.monotonic() < stop[0]:
             peak[0] = max(peak[0], viewer.rss_kb())
             time.sleep(0.2)
 
     threads = [threading.Thread(target=client, args=(n,)) for n in range(clients)]
-    threads.append(threading.Thread(target=watch))
     for t in threads:
         t.start()
-    for t in threads:
+    # Every client is started before the clock runs.
+    stop[0] = time.monotonic() + seconds
+    go.wait()
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    for t in threads + [watcher]:
         t.join()
     print("many clients: %d requests, rss %d kB at the start, %d kB at the peak" %
           (sum(counts), start_rss, peak[0]))

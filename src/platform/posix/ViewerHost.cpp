@@ -48,6 +48,19 @@ int64_t nanoseconds(const struct timespec& t) {
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// A linked folder whose target lies outside the walk's root is not entered.
+bool leavesRoot(const std::filesystem::directory_entry& entry,
+                const std::optional<std::string>& root) {
+    std::error_code error;
+    if (!entry.is_symlink(error)) return false;
+    const std::optional<std::string> real = realPathOf(entry.path().string());
+    if (!real) return true;
+    if (*root == "/") return false;
+    return !(*real == *root ||
+             (real->size() > root->size() && real->compare(0, root->size(), *root) == 0 &&
+              (*real)[root->size()] == '/'));
+}
+
 }  // namespace
 
 FileStamp stampOf(const std::string& hostPath) {
@@ -62,13 +75,15 @@ std::vector<TreeFile> filesBelow(const std::string& root, size_t limit, int maxD
     std::error_code error;
     const auto options = fs::directory_options::follow_directory_symlink |
                          fs::directory_options::skip_permission_denied;
+    const std::optional<std::string> realRoot = realPathOf(root);
+    if (!realRoot) return files;
     fs::recursive_directory_iterator it(root, options, error), end;
     while (!error && it != end && files.size() < limit) {
         const std::string name = it->path().filename().string();
         const bool hidden = !name.empty() && name[0] == '.';
         std::error_code typeError;
         const bool directory = it->is_directory(typeError);
-        if (directory && (hidden || it.depth() >= maxDepth)) {
+        if (directory && (hidden || it.depth() >= maxDepth || leavesRoot(*it, realRoot))) {
             it.disable_recursion_pending();
         } else if (!hidden && !directory && it->is_regular_file(typeError)) {
             const std::string path = it->path().string();
