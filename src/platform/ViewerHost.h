@@ -58,15 +58,16 @@ class MemoryFile {
     int fd_ = -1;
 };
 
-// Blocks SIGINT, SIGTERM and SIGHUP in the calling thread and every thread
-// started after it, and ignores SIGPIPE (a client that goes away mid-answer
-// is no reason to end). Call before starting threads.
+// Blocks SIGINT, SIGTERM, SIGHUP and SIGCHLD in the calling thread and every
+// thread started after it, and ignores SIGPIPE (a client that goes away
+// mid-answer is no reason to end). Call before starting threads.
 void blockStopSignals();
-// Waits for one of the blocked stop signals; returns its number.
+// Waits for one of the blocked stop signals and returns its number; ended
+// children (the browser's opener) are reaped meanwhile.
 int waitForStopSignal();
 
-// Starts the desktop's opener (xdg-open) on `url` with no shell, its output
-// discarded, and reaps it in the background. Returns 0 or an errno.
+// Starts the desktop's opener (xdg-open) on `url` with no shell and its
+// output discarded; waitForStopSignal reaps it. Returns 0 or an errno.
 int openInBrowser(const std::string& url);
 
 }  // namespace keldran

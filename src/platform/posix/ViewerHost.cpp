@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "platform/SysCalls.h"
 
@@ -138,20 +137,31 @@ sigset_t stopSignals() {
     return set;
 }
 
+// SIGCHLD too: the browser's opener is reaped by the thread that waits.
+sigset_t awaitedSignals() {
+    sigset_t set = stopSignals();
+    sigaddset(&set, SIGCHLD);
+    return set;
+}
+
 }  // namespace
 
 void blockStopSignals() {
-    const sigset_t set = stopSignals();
+    const sigset_t set = awaitedSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signal(SIGPIPE, SIG_IGN);
 }
 
 int waitForStopSignal() {
-    const sigset_t set = stopSignals();
-    int number = 0;
-    while (sigwait(&set, &number) != 0) {
+    const sigset_t set = awaitedSignals();
+    for (;;) {
+        int number = 0;
+        if (sigwait(&set, &number) != 0) continue;
+        if (number != SIGCHLD) return number;
+        int status = 0;
+        while (waitpid(-1, &status, WNOHANG) > 0) {
+        }
     }
-    return number;
 }
 
 int openInBrowser(const std::string& url) {
@@ -168,6 +178,7 @@ int openInBrowser(const std::string& url) {
     posix_spawnattr_setsigmask(&attributes, &none);
     sigset_t defaults = stopSignals();
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGCHLD);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::string program = "xdg-open";
@@ -177,13 +188,7 @@ int openInBrowser(const std::string& url) {
     const int status = posix_spawnp(&child, "xdg-open", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (status != 0) return status;
-    std::thread([child] {
-        int ignored = 0;
-        while (waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return 0;
+    return status;
 }
 
 }  // namespace keldran
