@@ -54,10 +54,10 @@ class Completion : public ::testing::Test {
 TEST_F(Completion, OffersTheCommandsAndTheDataSetsFirst) {
     EXPECT_EQ(offered(dir, {"keldran", ""}),
               (Words{"Mixed.Dm", "RUN1.DM", "analyze", "convert", "disk", "export", "help", "info",
-                     "my data.DM", "plot", "run2.dm"}));
+                     "my data.DM", "plot", "run2.dm", "view"}));
     EXPECT_EQ(offered(dir, {"keldran", "ex"}), (Words{"export"}));
     EXPECT_EQ(offered(dir, {"keldran", "help", ""}),
-              (Words{"analyze", "convert", "export", "info", "plot"}));
+              (Words{"analyze", "convert", "export", "info", "plot", "view"}));
 }
 
 TEST_F(Completion, FileArgumentsAreHeaderFilesInAnyCaseAndDirectories) {
