@@ -4,6 +4,7 @@
 
 #include "analysis/AnalysisReport.h"
 #include "cli/DataSetNames.h"
+#include "cli/DataSetOutput.h"
 #include "cli/DataSetRunner.h"
 #include "cli/OptionScanner.h"
 #include "cli/OptionValues.h"
@@ -77,14 +78,16 @@ DataSetOutcome analyzeOne(const std::string& argument, const AnalyzeOptions& opt
                           bool separateBlocks) {
     const DataSetFiles files = nameDataSet(argument, {}, true);
     const MeasurementHeader header = readHeaderFile(files.headerPath);
-    const std::vector<SamplePoint> samples =
-        readSamplePoints(header, files.channel0Path, files.channel1Path);
+    // A fit over samples a short file lacks would fit made-up zeros.
+    const SampleSet samples =
+        readSampleSet(header, files.channel0Path, files.channel1Path, SampleExtent::presentInBoth);
     const std::string sampleName = fieldTextToUtf8(header.SampleName);
     const analysis::DataSetAnalysis result = analysis::analyseDataSet(
-        {files.headerPath, sampleName, samples,
+        {files.headerPath, sampleName, samples.points,
          analysis::initialLengthUm(options.request, header.TMAinitialLength)},
         options.request);
     DataSetOutcome outcome;
+    outcome.warnings = shortChannelWarnings(files, header, samples.sizes, MissingRecords::leftOut);
     outcome.failed = !analysis::everythingComputed(result);
     outcome.standardOutput =
         options.json ? analysis::analysisJsonLine(result) : analysis::analysisText(result);

@@ -25,11 +25,13 @@ ChannelSizes writeToStandardOutput(const DataSetFiles& files, const MeasurementH
 }
 
 void warnWhenShort(std::vector<std::string>& warnings, const std::string& path, uint64_t size,
-                   uint64_t wanted) {
+                   uint64_t wanted, MissingRecords missing) {
     if (size / 2 >= wanted) return;
     warnings.push_back("channel file " + path + " holds " + recordCountText(size) + " of the " +
-                       std::to_string(wanted) +
-                       " samples of its header; the missing ones convert as 0");
+                       std::to_string(wanted) + " samples of its header; " +
+                       (missing == MissingRecords::readAsZero
+                            ? "the missing ones convert as 0"
+                            : "only the samples in both channel files are used"));
 }
 
 }  // namespace
@@ -47,12 +49,12 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
 
 std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
                                               const MeasurementHeader& header,
-                                              const ChannelSizes& sizes) {
+                                              const ChannelSizes& sizes, MissingRecords missing) {
     std::vector<std::string> warnings;
     if (header.MeasDataPoint < 1) return warnings;
     const auto wanted = static_cast<uint64_t>(header.MeasDataPoint);
-    warnWhenShort(warnings, files.channel0Path, sizes.channel0, wanted);
-    warnWhenShort(warnings, files.channel1Path, sizes.channel1, wanted);
+    warnWhenShort(warnings, files.channel0Path, sizes.channel0, wanted, missing);
+    warnWhenShort(warnings, files.channel1Path, sizes.channel1, wanted, missing);
     return warnings;
 }
 

@@ -14,14 +14,21 @@
 
 namespace keldran {
 
+// What a command makes of the records a short channel file lacks.
+enum class MissingRecords {
+    readAsZero,  // the conversion and the exports: every sample of the header
+    leftOut,     // analyze and plot: only the samples of both files
+};
+
 // One warning for each existing channel file that holds fewer records than
-// the header's MeasDataPoint (the missing records convert as 0). The form
-// with sizes takes them from the conversion, which opened the files.
+// the header's MeasDataPoint. The form with sizes takes them from the
+// reading, which opened the files.
 std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
                                               const MeasurementHeader& header);
 std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
                                               const MeasurementHeader& header,
-                                              const ChannelSizes& sizes);
+                                              const ChannelSizes& sizes,
+                                              MissingRecords missing = MissingRecords::readAsZero);
 
 // Writes the data set's output file through a descriptor: replacing the file
 // found when the data set was named through a temporary name, else as a new

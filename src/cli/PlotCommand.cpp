@@ -6,6 +6,7 @@
 #include "analysis/DataSetAnalysis.h"
 #include "cli/BuildFeatures.h"
 #include "cli/DataSetNames.h"
+#include "cli/DataSetOutput.h"
 #include "cli/FileOutput.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
@@ -129,14 +130,21 @@ std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
     return options;
 }
 
-FigureDataSet readDataSet(const std::string& argument, const PlotOptions& options) {
+FigureDataSet readDataSet(const std::string& argument, const PlotOptions& options,
+                          CommandMessages& messages) {
     const DataSetFiles files = nameDataSet(argument, {}, true);
     const MeasurementHeader header = readHeaderFile(files.headerPath);
     FigureDataSet set;
     set.fileName = files.headerPath;
     set.sampleName = fieldTextToUtf8(header.SampleName);
     set.initialLengthUm = header.TMAinitialLength;
-    set.samples = readSamplePoints(header, files.channel0Path, files.channel1Path);
+    // A curve, too, shows only the samples both files hold.
+    SampleSet read =
+        readSampleSet(header, files.channel0Path, files.channel1Path, SampleExtent::presentInBoth);
+    for (const std::string& warning :
+         shortChannelWarnings(files, header, read.sizes, MissingRecords::leftOut))
+        tellWarning(messages, warning);
+    set.samples = std::move(read.points);
     if (options.analysisAsked)
         set.analysis = analysis::analyseDataSet(
             {set.fileName, set.sampleName, set.samples,
@@ -201,7 +209,7 @@ int runPlotCommand(std::span<const std::string> arguments) {
     bool anyFailed = false;
     for (const std::string& argument : options->dataSets) {
         try {
-            sets.push_back(readDataSet(argument, *options));
+            sets.push_back(readDataSet(argument, *options, messages));
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));
             anyFailed = true;

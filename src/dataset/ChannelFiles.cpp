@@ -31,6 +31,10 @@ void loadBlock(ChannelReader& reader, uint64_t offset) {
 
 }  // namespace
 
+ChannelReader::~ChannelReader() {
+    closeChannelFile(*this);
+}
+
 void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
     reader.hostPath = hostPath;
     reader.blockLoaded = false;
@@ -69,6 +73,7 @@ void readChannelCounts(ChannelReader& reader, int16_t last, int16_t* counts) {
 }
 
 void closeChannelFile(ChannelReader& reader) {
+    if (reader.fd < 0) return;
     closeFile(reader.fd);  // read-only: nothing to lose, nothing to report
     reader.fd = -1;
     reader.blockLoaded = false;

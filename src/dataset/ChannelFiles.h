@@ -2,12 +2,32 @@
 // counts, record n at byte 2 * (n - 1), missing bytes reading as zero.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "dataset/ConversionFiles.h"
+#include <vector>
 
 namespace keldran {
+
+// Channel files are read in large blocks, so a sample costs arithmetic, not
+// system calls.
+inline constexpr std::size_t kChannelBlockBytes = 64 * 1024;
+
+// One channel file, opened read-only, with the block of records last read;
+// closed when it goes.
+struct ChannelReader {
+    ChannelReader() = default;
+    ChannelReader(const ChannelReader&) = delete;
+    ChannelReader& operator=(const ChannelReader&) = delete;
+    ~ChannelReader();
+
+    int fd = -1;
+    std::string hostPath;  // for failure details
+    uint64_t size = 0;     // in bytes, as opened
+    std::vector<uint8_t> block;
+    uint64_t blockOffset = 0;
+    bool blockLoaded = false;
+};
 
 // Opens an existing channel file read-only; it is never created or written.
 // Raises failure 53 when the file is missing, 76 when its directory is, and

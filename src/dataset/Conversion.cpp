@@ -3,9 +3,6 @@
 #include <mutex>
 #include <vector>
 
-#include "dataset/ChannelFiles.h"
-#include "dataset/OutputWriter.h"
-
 namespace keldran {
 
 namespace {
@@ -23,30 +20,35 @@ void writeCountLines(OutputWriter& output, LayoutTexts& texts, const int16_t* co
 }
 
 // Without a watcher both channels are read at once, in one read each.
-void convertUnwatched(ConversionFiles& files, LayoutTexts& texts, int16_t last,
+void convertUnwatched(ChannelPair& channels, OutputWriter& output, LayoutTexts& texts, int16_t last,
                       ConversionWorkspace& workspace) {
     const auto count = static_cast<std::size_t>(last);
     workspace.counts0.ensureSize(count);
     workspace.counts1.ensureSize(count);
-    readChannelCounts(files.channel0, last, workspace.counts0.data());
-    readChannelCounts(files.channel1, last, workspace.counts1.data());
+    channels.readCounts(last, workspace.counts0.data(), workspace.counts1.data());
     texts.touchSlotsOf(workspace.counts0.data(), workspace.counts1.data(), last);
-    writeCountLines(files.output, texts, workspace.counts0.data(), workspace.counts1.data(), last);
+    writeCountLines(output, texts, workspace.counts0.data(), workspace.counts1.data(), last);
 }
 
 // With a watcher each sample is read, watched and written in turn, so that a
 // check point stops the conversion with every line before it written.
-void convertWatched(ConversionFiles& files, LayoutTexts& texts, const ScaleInputs& inputs,
-                    int16_t last, SampleWatcher& watcher) {
+void convertWatched(ChannelPair& channels, OutputWriter& output, LayoutTexts& texts,
+                    const ScaleInputs& inputs, int16_t last, SampleWatcher& watcher) {
     for (int16_t n = 1;; ++n) {
         watcher.beforeSample();
-        const int16_t count0 = readChannelCount(files.channel0, n);
-        const int16_t count1 = readChannelCount(files.channel1, n);
+        int16_t count0 = 0, count1 = 0;
+        channels.countsAt(n, count0, count1);
         watcher.onSample(scaleSample(n, count0, count1, inputs));
-        char* at = reserveOutput(files.output, kMaxSampleLineBytes);
-        commitOutput(files.output, texts.writeLine(at, n, count0, count1));
+        char* at = reserveOutput(output, kMaxSampleLineBytes);
+        commitOutput(output, texts.writeLine(at, n, count0, count1));
         if (n == last) break;
     }
+}
+
+// The text before the first sample (layout 1's header line).
+void beginLayout(OutputWriter& output, Layout layout) {
+    const std::string_view header = writersOf(layout).headerLine;
+    appendOutput(output, header.data(), header.size());
 }
 
 class WorkspacePool {
@@ -85,25 +87,9 @@ ConversionWorkspace& threadWorkspace() {
     return *lease.workspace;
 }
 
-SamplePoint readChannelSample(ConversionFiles& files, const ScaleInputs& inputs, int16_t n) {
-    const int16_t count0 = readChannelCount(files.channel0, n);
-    const int16_t count1 = readChannelCount(files.channel1, n);
-    return scaleSample(n, count0, count1, inputs);
-}
-
-void beginLayout(OutputWriter& output, Layout layout) {
-    const std::string_view header = writersOf(layout).headerLine;
-    appendOutput(output, header.data(), header.size());
-}
-
-void appendSampleLine(OutputWriter& output, const SamplePoint& p, Layout layout) {
-    char* at = reserveOutput(output, kMaxSampleLineBytes);
-    commitOutput(output, writeSampleLine(at, p, layout));
-}
-
-void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
-                    SampleWatcher* watcher, ConversionWorkspace& workspace) {
-    beginLayout(files.output, layout);
+void convertSamples(ChannelPair& channels, OutputWriter& output, const MeasurementHeader& header,
+                    Layout layout, SampleWatcher* watcher, ConversionWorkspace& workspace) {
+    beginLayout(output, layout);
     const ScaleInputs inputs = scaleInputsOf(header);
     LayoutTexts& texts = workspace.textsOf(layout);
     texts.prepare(layout, inputs);
@@ -112,44 +98,35 @@ void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Lay
     const int16_t last = header.MeasDataPoint;
     if (last < 1) return;
     if (watcher)
-        convertWatched(files, texts, inputs, last, *watcher);
+        convertWatched(channels, output, texts, inputs, last, *watcher);
     else
-        convertUnwatched(files, texts, last, workspace);
+        convertUnwatched(channels, output, texts, last, workspace);
 }
 
-void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
-                    SampleWatcher* watcher) {
-    convertSamples(files, header, layout, watcher, threadWorkspace());
-}
-
-int closeConversionFiles(ConversionFiles& files) {
-    int err = finishOutput(files.output);
-    closeChannelFile(files.channel0);
-    closeChannelFile(files.channel1);
-    return err;
+void convertSamples(ChannelPair& channels, OutputWriter& output, const MeasurementHeader& header,
+                    Layout layout, SampleWatcher* watcher) {
+    convertSamples(channels, output, header, layout, watcher, threadWorkspace());
 }
 
 ChannelSizes convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,
                             const std::string& channel1Path, int outputFd,
                             const std::string& outputName, Layout layout,
                             ConversionWorkspace& workspace) {
-    ConversionFiles files;
+    ChannelPair channels(channel0Path, channel1Path);
+    OutputWriter output;
+    workspace.output.ensureSize(kUnwatchedOutputBytes);
+    output.buffer.swap(workspace.output);  // kept from the last data set
+    attachOutput(output, outputFd, outputName);
     try {
-        openChannelFile(files.channel0, channel0Path);
-        openChannelFile(files.channel1, channel1Path);
-        workspace.output.ensureSize(kUnwatchedOutputBytes);
-        files.output.buffer.swap(workspace.output);  // kept from the last data set
-        attachOutput(files.output, outputFd, outputName);
-        convertSamples(files, header, layout, nullptr, workspace);
-        flushOutput(files.output);
-        files.output.buffer.swap(workspace.output);
+        convertSamples(channels, output, header, layout, nullptr, workspace);
+        flushOutput(output);
     } catch (...) {
-        closeConversionFiles(files);
+        finishOutput(output);  // what was converted before the failure still goes out
         throw;
     }
-    const ChannelSizes sizes{files.channel0.size, files.channel1.size};
-    if (int err = closeConversionFiles(files); err != 0) raiseWriteFailure(files.output, err);
-    return sizes;
+    output.buffer.swap(workspace.output);
+    if (int err = finishOutput(output); err != 0) raiseWriteFailure(output, err);
+    return channels.sizes();
 }
 
 ChannelSizes convertDataSet(const MeasurementHeader& header, const std::string& channel0Path,

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "dataset/ConversionFiles.h"
+#include "dataset/ChannelPair.h"
 #include "dataset/ConversionWorkspace.h"
 #include "dataset/MeasurementHeader.h"
+#include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
 #include "dataset/SampleScaling.h"
 
@@ -22,32 +23,15 @@ class SampleWatcher {
     virtual void onSample(const SamplePoint& p) = 0;  // before its line is written
 };
 
-// Sample n from record n of both channel files.
-SamplePoint readChannelSample(ConversionFiles& files, const ScaleInputs& inputs, int16_t n);
-
-// The text before the first sample (layout 1's header line).
-void beginLayout(OutputWriter& output, Layout layout);
-void appendSampleLine(OutputWriter& output, const SamplePoint& p, Layout layout);
-
 // Samples 1 to header.MeasDataPoint (as it stands when the loop starts) from
 // the open channel files into the output, after the layout's header line.
 // The lines come from the workspace's column texts; without a watcher both
 // channels are read whole first. The forms without a workspace use the
 // calling thread's own.
-void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
-                    SampleWatcher* watcher, ConversionWorkspace& workspace);
-void convertSamples(ConversionFiles& files, const MeasurementHeader& header, Layout layout,
-                    SampleWatcher* watcher = nullptr);
-
-// Closes all three files, the output written out first; always ends with
-// every descriptor at -1. Returns 0 or the first error of the output file.
-int closeConversionFiles(ConversionFiles& files);
-
-// The sizes of a data set's channel files in bytes, as they were opened.
-struct ChannelSizes {
-    uint64_t channel0 = 0;
-    uint64_t channel1 = 0;
-};
+void convertSamples(ChannelPair& channels, OutputWriter& output, const MeasurementHeader& header,
+                    Layout layout, SampleWatcher* watcher, ConversionWorkspace& workspace);
+void convertSamples(ChannelPair& channels, OutputWriter& output, const MeasurementHeader& header,
+                    Layout layout, SampleWatcher* watcher = nullptr);
 
 // Converts a whole data set into outputFd (owned by the caller, who closes
 // it). The channel files are opened read-only and closed before it returns;

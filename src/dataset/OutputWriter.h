@@ -1,12 +1,32 @@
-// The buffered output file of a conversion.
+// The buffered output file of a conversion: the lines go through one
+// buffer, so a sample costs number text, not system calls, and the memory
+// used is the same whatever the number of samples.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "dataset/ConversionFiles.h"
+#include "dataset/ScratchArray.h"
 
 namespace keldran {
+
+inline constexpr std::size_t kOutputBufferBytes = 64 * 1024;  // at least
+// The buffer of a conversion without a watcher: each write costs the file
+// system a fixed share, so 512 KiB against 64 KiB saves about a quarter of a
+// batch's time. The dialogue keeps 64 KiB, written out as the echo goes on.
+inline constexpr std::size_t kUnwatchedOutputBytes = 512 * 1024;
+
+// The output file and its buffer. Once a write has failed the buffer is
+// dropped: the failure is reported once and nothing is written after it.
+struct OutputWriter {
+    int fd = -1;
+    bool ownsFd = true;  // false when the caller lends the descriptor
+    std::string hostPath;
+    std::string temporaryPath;  // renamed onto hostPath once closed; empty when none
+    ScratchArray<char> buffer;
+    std::size_t used = 0;
+    bool failed = false;
+};
 
 // Opens the output of the dialogue. A new file is written under a temporary
 // name beside `hostPath` and put in place by placeOutput, so an existing file

@@ -1,31 +1,27 @@
 #include "dataset/SampleSet.h"
 
-#include "dataset/ChannelFiles.h"
-#include "dataset/Conversion.h"
-
 namespace keldran {
+
+SampleSet readSampleSet(const MeasurementHeader& header, const std::string& channel0Path,
+                        const std::string& channel1Path, SampleExtent extent) {
+    ChannelPair channels(channel0Path, channel1Path);
+    SampleSet set;
+    set.sizes = channels.sizes();
+    const int16_t last = extent == SampleExtent::presentInBoth
+                             ? channels.samplesInBoth(header.MeasDataPoint)
+                             : header.MeasDataPoint;
+    if (last > 0) set.points.reserve(static_cast<size_t>(last));
+    const ScaleInputs inputs = scaleInputsOf(header);
+    channels.forEachSample(last, [&](int16_t n, int16_t count0, int16_t count1) {
+        set.points.push_back(scaleSample(n, count0, count1, inputs));
+    });
+    return set;
+}
 
 std::vector<SamplePoint> readSamplePoints(const MeasurementHeader& header,
                                           const std::string& channel0Path,
                                           const std::string& channel1Path) {
-    ConversionFiles files;
-    std::vector<SamplePoint> points;
-    try {
-        openChannelFile(files.channel0, channel0Path);
-        openChannelFile(files.channel1, channel1Path);
-        const ScaleInputs inputs = scaleInputsOf(header);
-        const int16_t last = header.MeasDataPoint;
-        if (last > 0) points.reserve(static_cast<size_t>(last));
-        for (int16_t n = 1; last >= 1; ++n) {
-            points.push_back(readChannelSample(files, inputs, n));
-            if (n == last) break;
-        }
-    } catch (...) {
-        closeConversionFiles(files);
-        throw;
-    }
-    closeConversionFiles(files);
-    return points;
+    return readSampleSet(header, channel0Path, channel1Path, SampleExtent::header).points;
 }
 
 }  // namespace keldran

@@ -5,14 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "dataset/ChannelPair.h"
 #include "dataset/MeasurementHeader.h"
 #include "dataset/SampleScaling.h"
 
 namespace keldran {
 
-// Samples 1 to header.MeasDataPoint from the two channel files, opened
-// read-only and closed before it returns; records past a file's end read as
-// 0. Raises a Failure naming the file when one cannot be opened or read.
+// Which of the header's samples a reading gives.
+enum class SampleExtent {
+    header,         // 1 to MeasDataPoint; records past a file's end read as 0, as converted
+    presentInBoth,  // only those that both channel files hold whole
+};
+
+struct SampleSet {
+    std::vector<SamplePoint> points;
+    ChannelSizes sizes;  // of the channel files, as opened
+};
+
+// The samples from the two channel files, opened read-only and closed before
+// it returns. Raises a Failure naming the file when one cannot be opened or read.
+SampleSet readSampleSet(const MeasurementHeader& header, const std::string& channel0Path,
+                        const std::string& channel1Path, SampleExtent extent);
+
+// Samples 1 to header.MeasDataPoint, records past a file's end reading as 0.
 std::vector<SamplePoint> readSamplePoints(const MeasurementHeader& header,
                                           const std::string& channel0Path,
                                           const std::string& channel1Path);

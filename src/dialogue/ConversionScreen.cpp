@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "codepage/Cp932.h"
-#include "dataset/ChannelFiles.h"
 #include "dataset/Conversion.h"
 #include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
@@ -44,7 +43,7 @@ class SampleEcho : public SampleWatcher {
 
 void writeLayout(RunState& state, Layout layout) {
     SampleEcho echo(state.console, layout);
-    convertSamples(state.files, state.header, layout, &echo);
+    convertSamples(*state.channels, state.output, state.header, layout, &echo);
 }
 
 // The base name as the header file on the disk spells it ("SAMPLE" for
@@ -72,13 +71,8 @@ void openConversionFiles(RunState& state) {
     const std::string channel0Path = hostPathOf(stem + ".0");
     const std::string channel1Path = hostPathOf(stem + ".1");
     const std::string outputPath = hostPathOf(state.outputFileName);
-    openChannelFile(state.files.channel0, channel0Path);
-    openChannelFile(state.files.channel1, channel1Path);
-    createOutputFile(state.files.output, outputPath);
-}
-
-SamplePoint readSamplePoint(RunState& state, int16_t n) {
-    return readChannelSample(state.files, scaleInputsOf(state.header), n);
+    state.channels.emplace(channel0Path, channel1Path);
+    createOutputFile(state.output, outputPath);
 }
 
 void writeCommaFile(RunState& state) {
@@ -92,14 +86,15 @@ void writeOutputFile(RunState& state) {
 }
 
 void closeAllFiles(RunState& state) {
-    const int err = closeConversionFiles(state.files);
+    const int err = finishOutput(state.output);
+    state.channels.reset();
     // Every ending puts the output in place, with every line written before it.
-    const int placeErr = placeOutput(state.files.output);
-    if (err != 0) raiseWriteFailure(state.files.output, err);
+    const int placeErr = placeOutput(state.output);
+    if (err != 0) raiseWriteFailure(state.output, err);
     if (placeErr != 0)
-        raiseFailure(failureNumberForHostError(placeErr), "cannot create output file " +
-                                                              state.files.output.hostPath + ": " +
-                                                              hostErrorText(placeErr));
+        raiseFailure(
+            failureNumberForHostError(placeErr),
+            "cannot create output file " + state.output.hostPath + ": " + hostErrorText(placeErr));
 }
 
 }  // namespace keldran

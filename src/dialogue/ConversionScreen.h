@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "dataset/SampleScaling.h"
 #include "dialogue/RunState.h"
 
 namespace keldran {
@@ -15,7 +14,6 @@ namespace keldran {
 // a temporary name, see createOutputFile). A missing channel file is failure
 // 53, raised before the output exists, so a failed open leaves no new file.
 void openConversionFiles(RunState& state);
-SamplePoint readSamplePoint(RunState& state, int16_t n);
 // Layout 1 (header line, comma columns) and layout 2 (tab columns), for
 // samples 1 to MeasDataPoint, each sample echoed before its line is written.
 void writeCommaFile(RunState& state);

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/Console.h"
-#include "dataset/ConversionFiles.h"
+#include "dataset/ChannelPair.h"
 #include "dataset/MeasurementHeader.h"
+#include "dataset/OutputWriter.h"
 #include "dialogue/PathParts.h"
 
 namespace keldran {
@@ -34,7 +36,8 @@ struct RunState {
     std::string outputFileName;
     bool trapArmed = false;  // the failure trap, armed with the not-found ending
     ChoiceTexts choice;
-    ConversionFiles files;
+    std::optional<ChannelPair> channels;  // open from openConversionFiles to closeAllFiles
+    OutputWriter output;
     int endingSignal = 0;  // the SIGTERM or SIGHUP (or SIGPIPE) that ended the run
 };
 

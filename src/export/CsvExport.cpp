@@ -4,8 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "dataset/ChannelFiles.h"
-#include "dataset/Conversion.h"
+#include "dataset/ChannelPair.h"
 #include "dataset/OutputWriter.h"
 
 namespace keldran {
@@ -94,30 +93,25 @@ void appendCsvRow(std::string& out, const SamplePoint& p, int16_t initialLengthU
 void exportCsvDataSet(const MeasurementHeader& header, const std::string& channel0Path,
                       const std::string& channel1Path, int outputFd,
                       const std::string& outputName) {
-    ConversionFiles files;
+    ChannelPair channels(channel0Path, channel1Path);
+    OutputWriter output;
+    attachOutput(output, outputFd, outputName);
     try {
-        openChannelFile(files.channel0, channel0Path);
-        openChannelFile(files.channel1, channel1Path);
-        attachOutput(files.output, outputFd, outputName);
+        appendOutput(output, kCsvHeaderLine.data(), kCsvHeaderLine.size());
         const ScaleInputs inputs = scaleInputsOf(header);
-        const int16_t last = header.MeasDataPoint;
-        appendOutput(files.output, kCsvHeaderLine.data(), kCsvHeaderLine.size());
         CsvRowWriter rows(header.TMAinitialLength);
-        // A 16-bit counter that stops at last, so 32767 samples end normally.
-        for (int16_t n = 1; last >= 1; ++n) {
-            char* at = reserveOutput(files.output, kMaxCsvRowBytes);
-            const int16_t count0 = readChannelCount(files.channel0, n);
-            const int16_t count1 = readChannelCount(files.channel1, n);
-            const SamplePoint p = scaleSample(n, count0, count1, inputs);
-            commitOutput(files.output, rows.write(at, p, count0, count1));
-            if (n == last) break;
-        }
-        flushOutput(files.output);
+        channels.forEachSample(header.MeasDataPoint,
+                               [&](int16_t n, int16_t count0, int16_t count1) {
+                                   char* at = reserveOutput(output, kMaxCsvRowBytes);
+                                   const SamplePoint p = scaleSample(n, count0, count1, inputs);
+                                   commitOutput(output, rows.write(at, p, count0, count1));
+                               });
+        flushOutput(output);
     } catch (...) {
-        closeConversionFiles(files);
+        finishOutput(output);
         throw;
     }
-    if (int err = closeConversionFiles(files); err != 0) raiseWriteFailure(files.output, err);
+    if (int err = finishOutput(output); err != 0) raiseWriteFailure(output, err);
 }
 
 }  // namespace keldran

@@ -2,6 +2,7 @@
 // the JSON Lines read back by a parser that is not ours.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -33,6 +34,52 @@ void writeKnee(const TempDir& dir, const std::string& base) {
         .integer(batchtest::kMeasDataPoint, 2000)
         .text(40, "KNEE");
     batchtest::writeDataSet(dir.path(), base, header.bytes(), counts0, counts1);
+}
+
+// Heating from 320 K to 480 K and cooling back along the same line, 0.7 um/K
+// over L0 5000 um (140 ppm/K), with the length channel cut after `records`
+// records and `extraBytes` bytes: the cooling leg's last samples are missing.
+void writeShortHeatAndCool(const TempDir& dir, const std::string& base, int records,
+                           int extraBytes) {
+    std::vector<int16_t> counts0, counts1;
+    for (int i = 0; i < 2000; ++i) {
+        const int count0 = i < 1000 ? 4000 + 2 * i : 6000 - 2 * (i - 1000);
+        const double kelvin = count0 * 0.08;
+        counts0.push_back(static_cast<int16_t>(count0));
+        counts1.push_back(static_cast<int16_t>(0.7 * (kelvin - 320) / 0.1 + 0.5));
+    }
+    counts1.resize(static_cast<size_t>(records));
+    batchtest::HeaderBytes header;
+    header.integer(batchtest::kTMAmode, 1)
+        .integer(16, 5000)
+        .integer(batchtest::kSamplingTime, 5)
+        .integer(batchtest::kMeasDataPoint, 2000)
+        .text(40, "SHORT");
+    batchtest::writeDataSet(dir.path(), base, header.bytes(), counts0, counts1);
+    if (extraBytes > 0) {
+        std::ofstream(dir.path() / (base + ".1"), std::ios::binary | std::ios::app)
+            << std::string(static_cast<size_t>(extraBytes), '\x7f');
+    }
+}
+
+TEST(AnalyzeCommand, AShortChannelFileGivesOnlyTheSamplesOfBothFilesAndAWarning) {
+    struct Case {
+        int extraBytes;
+        const char* held;
+    };
+    for (const Case c : {Case{0, "1300 records"}, Case{1, "1300 records and 1 byte"}}) {
+        SCOPED_TRACE(c.held);
+        TempDir dir;
+        writeShortHeatAndCool(dir, "S", 1300, c.extraBytes);
+        const ProgramRun run = runKeldran("analyze --json --cte 330:470 S", dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, std::string("keldran: warning: channel file S.1 holds ") + c.held +
+                               " of the 2000 samples of its header; only the samples in both "
+                               "channel files are used\n");
+        const nlohmann::json result = nlohmann::json::parse(run.out);
+        // The missing lengths read as 0 made this 149 ppm/K with an r2 of 0.61.
+        EXPECT_NEAR(result["cte"][0]["fit_ppm_per_K"].get<double>(), 140.0, 0.5) << run.out;
+    }
 }
 
 TEST(AnalyzeCommand, UsageErrorsExitWithTwoAndWriteNothing) {

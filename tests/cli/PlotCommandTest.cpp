@@ -101,5 +101,30 @@ TEST(PlotCommand, ATextPlotFillsTheWindowItIsTold) {
     EXPECT_EQ(empty.err, "keldran: warning: EMPTY.DM has no samples: its curve is empty\n");
 }
 
+TEST(PlotCommand, AShortChannelFileIsDrawnAsFarAsBothFilesGo) {
+    // A heating and cooling ramp whose length channel ends after 250 of
+    // 400 samples: drawn as the 250 samples both files hold, with a warning.
+    std::vector<int16_t> c0, c1;
+    for (int i = 0; i < 400; ++i) {
+        c0.push_back(static_cast<int16_t>(i < 200 ? 4000 + 10 * i : 8000 - 10 * i));
+        c1.push_back(static_cast<int16_t>(i < 200 ? 8 * i : 3200 - 8 * i));
+    }
+    TempDir shortDir, wholeDir;
+    writeDataSet(shortDir.path(), "S", simpleHeader(1, 5, 400), c0,
+                 std::vector<int16_t>(c1.begin(), c1.begin() + 250));
+    c0.resize(250);
+    c1.resize(250);
+    writeDataSet(wholeDir.path(), "S", simpleHeader(1, 5, 250), c0, c1);
+    const std::string window = "export COLUMNS=70 LINES=20; ";
+    const ProgramRun cut = runKeldran("plot S", shortDir.path(), window);
+    const ProgramRun whole = runKeldran("plot S", wholeDir.path(), window);
+    EXPECT_EQ(cut.status, 0) << cut.err;
+    EXPECT_EQ(cut.err,
+              "keldran: warning: channel file S.1 holds 250 records of the 400 samples of its "
+              "header; only the samples in both channel files are used\n");
+    EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(cut.out, whole.out);  // no curve down to 0 um for the missing records
+}
+
 }  // namespace
 }  // namespace keldran

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "support/ConvertFixture.h"
 #include "dialogue/ConversionScreen.h"
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"
+#include "support/ConvertFixture.h"
 
 namespace keldran {
 namespace {
@@ -144,8 +144,7 @@ TEST(Conversion, MissingChannelFileFailsBeforeAnythingIsCreated) {
         EXPECT_FALSE(set.state.trapArmed);
         EXPECT_FALSE(fs::exists(set.file(missing)));
         EXPECT_FALSE(fs::exists(set.file(".TMA")));
-        EXPECT_EQ(set.state.files.channel0.fd, -1);
-        EXPECT_EQ(set.state.files.channel1.fd, -1);
+        EXPECT_FALSE(set.state.channels.has_value());
     }
 }
 
@@ -190,9 +189,8 @@ TEST(Conversion, AFullDeviceFailsOnceWhenTheFilesAreClosed) {
         EXPECT_EQ(numberOf(f.number), 61);
         EXPECT_NE(f.detail.find("FULL.TMA"), std::string::npos) << f.detail;
     }
-    EXPECT_EQ(set.state.files.output.fd, -1);
-    EXPECT_EQ(set.state.files.channel0.fd, -1);
-    EXPECT_EQ(set.state.files.channel1.fd, -1);
+    EXPECT_EQ(set.state.output.fd, -1);
+    EXPECT_FALSE(set.state.channels.has_value());
     EXPECT_NO_THROW(closeAllFiles(set.state));  // the ending closes again: nothing happens
 }
 
@@ -225,7 +223,7 @@ TEST(Conversion, ADiskFillingUpKeepsWhatWasWrittenBefore) {
     EXPECT_EQ(set.output(), whole.substr(0, kOutputBufferBytes + 1000));
     // The failure stopped the echo where the buffer was written out.
     EXPECT_LT(set.state.console.screen.scrollCount(), 5000u);
-    EXPECT_EQ(set.state.files.output.fd, -1);
+    EXPECT_EQ(set.state.output.fd, -1);
 }
 
 TEST(Conversion, TheInterruptKeyLeavesEveryLineWrittenBeforeIt) {
