@@ -169,7 +169,7 @@ char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
     constexpr int kColumns = sizeof...(Keys);
     constexpr int kKeyOf[] = {Keys...};
     const ColumnTexts::Slot* slots[kColumns];
-    for (int c = 0; c < kColumns; ++c) slots[c] = columns_[c].slots();
+    for (int c = 0; c < kColumns; ++c) slots[c] = columns_[c]->slots();
     int at = n;
     while (at <= last && out <= limit) {
         // Copied lines take at most kSlotText bytes a column, so this many
@@ -190,7 +190,7 @@ char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
                     std::memcpy(out, slot, sizeof *slot);
                     out += slot->length;
                 } else {
-                    out = columns_[c].put(out, key);
+                    out = columns_[c]->put(out, key);
                 }
             }
         }
@@ -239,7 +239,7 @@ void LayoutTexts::touchSlotsOf(const int16_t* counts0, const int16_t* counts1, i
     if (last < 1) return;
     bool copyOnly = true;
     for (int c = 0; c < columnCount_; ++c) {
-        ColumnTexts& column = columns_[c];
+        ColumnTexts& column = *columns_[c];
         std::pair<int, int> span{1, last};  // the time's key is n
         if (keyOf_[c] != static_cast<uint8_t>(ColumnValue::time))
             span = spanOf(
@@ -254,6 +254,29 @@ void LayoutTexts::touchSlotsOf(const int16_t* counts0, const int16_t* counts1, i
     copyOnly_ = copyOnly;
 }
 
+void LayoutTexts::choose(int c, const LayoutColumn& column, ColumnEnd end,
+                         const ScaleInputs& inputs) {
+    ColumnTexts* tables = tables_[c];
+    int chosen = -1;
+    for (int t = 0; t < kKeptTables && chosen < 0; ++t)
+        if (tables[t].holds(column, end, inputs.samplingTime, inputs.resolution)) chosen = t;
+    const bool holds = chosen >= 0;
+    if (!holds) {
+        chosen = 0;
+        for (int t = 1; t < kKeptTables; ++t)
+            if (lastUse_[c][t] < lastUse_[c][chosen]) chosen = t;
+    }
+    lastUse_[c][chosen] = ++uses_;
+    ColumnTexts& texts = tables[chosen];
+    // Counts repeat within a data set, n only from one data set to the
+    // next: the time's slots pay only from the second data set on.
+    const bool withSlots = column.value != ColumnValue::time || holds;
+    if (!holds || withSlots != texts.hasSlots())
+        texts.reset(column, end, keyCountOf(column.value), inputs.samplingTime, inputs.resolution,
+                    withSlots);
+    columns_[c] = &texts;
+}
+
 void LayoutTexts::prepare(Layout layout, const ScaleInputs& inputs) {
     const LayoutWriters& writers = writersOf(layout);
     columnCount_ = writers.columnCount;
@@ -263,14 +286,7 @@ void LayoutTexts::prepare(Layout layout, const ScaleInputs& inputs) {
                                                    : ColumnEnd{{'\r', '\n'}, 2};
         const LayoutColumn& column = writers.columns[c];
         keyOf_[c] = static_cast<uint8_t>(column.value);
-        ColumnTexts& texts = columns_[c];
-        const bool holds = texts.holds(column, end, inputs.samplingTime, inputs.resolution);
-        // Counts repeat within a data set, n only from one data set to the
-        // next: the time's slots pay only from the second data set on.
-        const bool withSlots = column.value != ColumnValue::time || holds;
-        if (!holds || withSlots != texts.hasSlots())
-            texts.reset(column, end, keyCountOf(column.value), inputs.samplingTime,
-                        inputs.resolution, withSlots);
+        choose(c, column, end, inputs);
     }
 }
 

@@ -114,7 +114,8 @@ class LayoutTexts {
   public:
     // Makes the tables fit layout and inputs; tables that still fit keep
     // their texts (the temperature's always, the time's for the same
-    // SamplingTime, the length's for the same Resolution).
+    // SamplingTime, the length's for the same Resolution, each among the
+    // last kKeptTables of them).
     void prepare(Layout layout, const ScaleInputs& inputs);
 
     // The bytes of writeSampleLine(out, scaleSample(n, count0, count1,
@@ -122,7 +123,7 @@ class LayoutTexts {
     char* writeLine(char* out, int16_t n, int16_t count0, int16_t count1) {
         const uint32_t keys[] = {static_cast<uint16_t>(n), static_cast<uint16_t>(count0),
                                  static_cast<uint16_t>(count1)};
-        for (int c = 0; c < columnCount_; ++c) out = columns_[c].put(out, keys[keyOf_[c]]);
+        for (int c = 0; c < columnCount_; ++c) out = columns_[c]->put(out, keys[keyOf_[c]]);
         return out;
     }
 
@@ -140,7 +141,18 @@ class LayoutTexts {
     char* writeLinesOf(char* out, const char* limit, int& n, int last, const int16_t* counts0,
                        const int16_t* counts1);
 
-    ColumnTexts columns_[kMaxLayoutColumns];
+    // A batch mixes sampling times and sensitivities: each column keeps the
+    // tables of its last few inputs, the least recently used one made anew.
+    // A table's memory is taken only as it is written (the time's for at
+    // most kSampleKeys slots, the others' for the counts met), so this many
+    // cost nothing until a batch has as many sampling times.
+    static constexpr int kKeptTables = 8;
+    void choose(int column, const LayoutColumn& writer, ColumnEnd end, const ScaleInputs& inputs);
+
+    ColumnTexts tables_[kMaxLayoutColumns][kKeptTables];
+    uint32_t lastUse_[kMaxLayoutColumns][kKeptTables] = {};
+    uint32_t uses_ = 0;
+    ColumnTexts* columns_[kMaxLayoutColumns] = {};
     uint8_t keyOf_[kMaxLayoutColumns] = {};
     int columnCount_ = 0;
     bool copyOnly_ = false;  // every text the lines of the data set ask for is kept

@@ -88,6 +88,24 @@ TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
         {5, 1e6f, Layout::comma, true},
         {5, 1e6f, Layout::tab, true},
         {5, 0.002f, Layout::tab, false},
+        // A batch as recorded: sampling times and sensitivities in turn, each
+        // met again while its tables are kept, then more sampling times than
+        // are kept, so that the oldest tables are made anew.
+        {6, 0.1f, Layout::comma},
+        {11, 0.002f, Layout::comma},
+        {6, 0.002f, Layout::comma},
+        {11, 0.1f, Layout::comma},
+        {6, 0.1f, Layout::comma},
+        {8, 0.002f, Layout::comma},
+        {9, 0.1f, Layout::comma},
+        {10, 0.002f, Layout::comma},
+        {12, 0.1f, Layout::comma},
+        {13, 0.002f, Layout::comma},
+        {14, 0.1f, Layout::comma},
+        {15, 0.002f, Layout::comma},
+        {6, 0.1f, Layout::comma},
+        {11, 0.002f, Layout::comma},
+        {6, 0.002f, Layout::tab},
     };
     ConversionWorkspace workspace;
     for (const DataSetRun& run : runs) {
