@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "analysis/AnalysisReport.h"
-#include "cli/DataSetNames.h"
 #include "cli/DataSetOutput.h"
 #include "cli/DataSetRunner.h"
 #include "cli/OptionScanner.h"
@@ -11,6 +10,7 @@
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
 #include "codepage/FieldText.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
 #include "dataset/SampleSet.h"
 #include "platform/HostOutput.h"

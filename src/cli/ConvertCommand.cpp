@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "cli/DataSetNames.h"
 #include "cli/DataSetOutput.h"
 #include "cli/DataSetRunner.h"
 #include "cli/OutputClaims.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
 #include "ground/Failure.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/DataSetNames.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/MeasurementHeader.h"
 
 namespace keldran {

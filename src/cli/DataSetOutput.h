@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/DataSetNames.h"
 #include "dataset/Conversion.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/MeasurementHeader.h"
 #include "dataset/SampleLines.h"
 

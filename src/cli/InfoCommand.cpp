@@ -1,9 +1,9 @@
 #include "cli/InfoCommand.h"
 
 #include "cli/DataSetMetadata.h"
-#include "cli/DataSetNames.h"
 #include "cli/Messages.h"
 #include "cli/ReportText.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
 #include "export/ExportMetadata.h"
 #include "ground/Failure.h"

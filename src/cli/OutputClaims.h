@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/DataSetNames.h"
 #include "cli/DataSetRunner.h"
+#include "dataset/DataSetNames.h"
 
 namespace keldran {
 

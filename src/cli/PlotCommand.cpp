@@ -5,7 +5,6 @@
 
 #include "analysis/DataSetAnalysis.h"
 #include "cli/BuildFeatures.h"
-#include "cli/DataSetNames.h"
 #include "cli/DataSetOutput.h"
 #include "cli/FileOutput.h"
 #include "cli/Messages.h"
@@ -15,6 +14,7 @@
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
 #include "codepage/FieldText.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
 #include "dataset/SampleSet.h"
 #include "ground/Failure.h"

@@ -6,12 +6,12 @@
 
 #include "analysis/AnalysisReport.h"
 #include "cli/DataSetMetadata.h"
-#include "cli/DataSetNames.h"
 #include "cli/Messages.h"
 #include "cli/PlotFigure.h"
 #include "cli/ReportText.h"
 #include "codepage/FieldText.h"
 #include "dataset/Conversion.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/SampleSet.h"
 #include "export/CsvExport.h"
 #include "export/ExportMetadata.h"

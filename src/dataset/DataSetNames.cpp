@@ -1,4 +1,4 @@
-#include "cli/DataSetNames.h"
+#include "dataset/DataSetNames.h"
 
 #include <optional>
 
