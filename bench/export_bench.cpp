@@ -67,9 +67,10 @@ void BM_ExportXlsx(benchmark::State& state) {
     const MetadataSources sources{"bench", "RUN.DM", d.channel(0), d.channel(1), "RUN.xlsx", {}};
     for (auto _ : state) {
         const auto samples = readSamplePoints(d.header, d.channel(0), d.channel(1));
-        const std::string error = writeXlsxWorkbook(
-            out.string(), workbookContent(samples, d.header, exportMetadata(d.header, sources)));
-        if (!error.empty()) abort();
+        int fd = createOut(out);
+        writeXlsxWorkbook(fd, out.string(),
+                          workbookContent(samples, d.header, exportMetadata(d.header, sources)));
+        ::close(fd);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(out)));
 }

@@ -21,8 +21,10 @@ DataSetOutcome convertOne(const std::string& argument, size_t index, const Conve
     refuseWhenWrittenBefore(named, index, files, run);
     DataSetOutcome outcome;
     // The conversion opens the channel files; their sizes come from it.
-    outcome.warnings =
-        shortChannelWarnings(files, header, convertToOutput(files, header, options.layout));
+    warnOfUnknownMode(outcome.warnings, files, header);
+    for (std::string& warning :
+         shortChannelWarnings(files, header, convertToOutput(files, header, options.layout)))
+        outcome.warnings.push_back(std::move(warning));
     return outcome;
 }
 

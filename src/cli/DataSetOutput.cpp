@@ -58,6 +58,14 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
     return warnings;
 }
 
+void warnOfUnknownMode(std::vector<std::string>& warnings, const DataSetFiles& files,
+                       const MeasurementHeader& header) {
+    if (header.TMAmode == 1 || header.TMAmode == 2) return;
+    warnings.push_back("header file " + files.headerPath + " has TMAmode " +
+                       std::to_string(header.TMAmode) +
+                       ", neither MACRO (1) nor MICRO (2): every length change converts as 0");
+}
+
 void writeOutput(const DataSetFiles& files, const std::function<void(int fd)>& write) {
     if (files.outputFound)
         writeThroughTemporary(files.outputPath, [&](int fd, const std::string&) { write(fd); });

@@ -30,6 +30,11 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
                                               const ChannelSizes& sizes,
                                               MissingRecords missing = MissingRecords::readAsZero);
 
+// A warning when the header's TMAmode is neither 1 nor 2: with no
+// resolution, every length change is 0.
+void warnOfUnknownMode(std::vector<std::string>& warnings, const DataSetFiles& files,
+                       const MeasurementHeader& header);
+
 // Writes the data set's output file through a descriptor: replacing the file
 // found when the data set was named through a temporary name, else as a new
 // file without a name until it is whole (writeThroughUnnamed).

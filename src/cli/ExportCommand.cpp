@@ -19,6 +19,7 @@
 #include "export/WorkbookContent.h"
 #include "export/XlsxExport.h"
 #include "ground/Failure.h"
+#include "platform/HostFiles.h"
 #include "platform/HostOutput.h"
 
 namespace keldran {
@@ -97,19 +98,27 @@ void writeWorkbook(const ReadDataSet& set, const nlohmann::ordered_json& metadat
     const std::vector<SamplePoint> samples =
         readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
     const WorkbookContent content = workbookContent(samples, set.header, metadata);
-    writeThroughTemporary(set.files.outputPath, [&](int, const std::string& temporary) {
-        const std::string error = writeXlsxWorkbook(temporary, content);
-        if (!error.empty())
-            raiseFailure(FailureNumber::badPath,
-                         "cannot write output file " + set.files.outputPath + ": " + error);
-    });
+    writeOutput(set.files, [&](int fd) { writeXlsxWorkbook(fd, set.files.outputPath, content); });
 }
 
-void writeCsv(const ReadDataSet& set) {
-    writeOutput(set.files, [&](int fd) {
-        exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path, fd,
-                         set.files.outputPath);
-    });
+// The CSV and, asked for, its metadata: a data set leaves both or neither of
+// its new files. The metadata is put in place while the CSV is whole but
+// has no name yet; if the CSV then cannot be named, new metadata goes again.
+void writeCsv(const ReadDataSet& set, const std::optional<std::string>& metadataText) {
+    const std::string metadataPath = outputBeside(set.files.outputPath, ".json");
+    bool metadataIsNew = false;
+    try {
+        writeOutput(set.files, [&](int fd) {
+            exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path, fd,
+                             set.files.outputPath);
+            if (!metadataText) return;
+            metadataIsNew = !factsOf(metadataPath).exists;
+            writeWholeFile(metadataPath, *metadataText);
+        });
+    } catch (...) {
+        if (metadataIsNew) removeFile(metadataPath);
+        throw;
+    }
 }
 
 const char* dataExtension(const ExportOptions& options) {
@@ -129,14 +138,13 @@ DataSetOutcome exportOne(const std::string& argument, size_t index, const Export
                          kStandardOutputFd, "standard output");
         return outcome;
     }
+    warnOfUnknownMode(outcome.warnings, set.files, set.header);
     const nlohmann::ordered_json metadata = metadataOf(set, set.files.outputPath);
+    // A workbook holds its metadata in its Metadata sheet: no NAME.json.
     if (options.xlsx)
         writeWorkbook(set, metadata);
     else
-        writeCsv(set);
-    if (options.metadata) {
-        writeWholeFile(outputBeside(set.files.outputPath, ".json"), metadataLine(metadata));
-    }
+        writeCsv(set, options.metadata ? std::optional(metadataLine(metadata)) : std::nullopt);
     return outcome;
 }
 

@@ -56,8 +56,8 @@ std::string infoUsage() {
 
 std::string exportUsage() {
     return "Usage: keldran export [-f csv|xlsx] [-o DIR|-] [--no-metadata] [-q] [-j N] FILE.DM...\n"
-           "Writes each data set for today's tools: NAME.csv (or NAME.xlsx) with one row per\n"
-           "sample, and NAME.json with every parameter of its header.\n"
+           "Writes each data set for today's tools: NAME.csv with one row per sample and\n"
+           "NAME.json with every parameter of its header, or NAME.xlsx with both inside.\n"
            "\n"
            "  -f, --format F          csv (the default): sample,time_s,temperature_K,\n"
            "                          temperature_C,length_change_um,strain; xlsx: a workbook\n"

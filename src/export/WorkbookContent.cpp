@@ -32,10 +32,10 @@ std::vector<WorkbookDataRow> dataRowsOf(std::span<const SamplePoint> samples,
     std::vector<WorkbookDataRow> rows;
     rows.reserve(samples.size());
     for (const SamplePoint& p : samples)
-        rows.push_back({static_cast<double>(p.number), doubleOfShortestText(p.timeSec),
-                        doubleOfShortestText(p.temperatureK), temperatureCelsius(p),
-                        doubleOfShortestText(p.lengthUm),
-                        initialLength > 0 ? strainOf(p, initialLength) : 0.0});
+        rows.push_back({{static_cast<double>(p.number), doubleOfShortestText(p.timeSec),
+                         doubleOfShortestText(p.temperatureK), temperatureCelsius(p),
+                         doubleOfShortestText(p.lengthUm),
+                         initialLength > 0 ? strainOf(p, initialLength) : 0.0}});
     return rows;
 }
 
@@ -53,7 +53,8 @@ std::vector<WorkbookMetadataRow> metadataRowsOf(const MeasurementHeader& header,
     add("channel 1 file", files.at("channels").at(1), "");
     add("samples", metadata.at("samples"), "");
     const json& fields = metadata.at("header");
-    for (const HeaderField& field : headerFields()) add(field.name, fields.at(field.name), field.unit);
+    for (const HeaderField& field : headerFields())
+        add(field.name, fields.at(field.name), field.unit);
     for (const Quantity& q : quantitiesOf(header))
         add(q.key, metadata.at("quantities").at(q.key), q.unit);
     for (const json& warning : metadata.at("warnings")) add("warning", warning, "");

@@ -1,5 +1,5 @@
 // What the XLSX export puts in its workbook, cell by cell: a sheet "Data"
-// with the CSV's columns as numbers, a sheet "Metadata" with one row per
+// with the CSV's columns (and their names) as numbers, a sheet "Metadata" with one row per
 // header field, quantity, file and warning (name, value, unit), and a
 // scatter chart of length change against temperature on the data sheet.
 // Plain data, so that the code that writes the file needs none of ours.
@@ -12,6 +12,7 @@
 
 #include "dataset/MeasurementHeader.h"
 #include "dataset/SampleScaling.h"
+#include "export/module/XlsxModuleApi.h"
 
 namespace keldran {
 
@@ -24,9 +25,9 @@ struct WorkbookCell {
     bool boolean = false;
 };
 
-struct WorkbookDataRow {
-    double sample, timeSec, temperatureK, temperatureC, lengthUm, strain;
-};
+// sample, time_s, temperature_K, temperature_C, length_change_um, strain:
+// the values of the CSV's texts.
+using WorkbookDataRow = KeldranXlsxDataRow;
 
 struct WorkbookMetadataRow {
     std::string name;
@@ -41,14 +42,13 @@ struct WorkbookContent {
 };
 
 inline constexpr int kWorkbookDataColumns = 6;
+// The CSV's column names, so that code reading either finds the same columns;
+// the units are in the Metadata sheet and on the chart's axes.
 inline constexpr const char* kWorkbookDataHeadings[kWorkbookDataColumns] = {
-    "sample",
-    "time (s)",
-    "temperature (K)",
-    "temperature (\u00b0C)",
-    "length change (\u00b5m)",
-    "strain (\u0394L/L0)",
+    "sample", "time_s", "temperature_K", "temperature_C", "length_change_um", "strain",
 };
+inline constexpr const char* kWorkbookChartXTitle = "temperature (K)";
+inline constexpr const char* kWorkbookChartYTitle = "length change (\u00b5m)";
 
 // `metadata` is exportMetadata's object for the same header. Singles keep
 // their shortest digits; names that hold bytes that are no UTF-8 get U+FFFD.

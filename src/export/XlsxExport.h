@@ -1,4 +1,5 @@
-// The XLSX file of a workbook's content, written by libxlsxwriter.
+// The XLSX file of a workbook's content, written by the workbook module
+// (export/module/) through its C interface.
 #pragma once
 
 #include <string>
@@ -7,10 +8,10 @@
 
 namespace keldran {
 
-// Writes the workbook to hostPath, replacing what is there (the caller makes
-// it a temporary and renames it). Returns "" on success, else an English
-// text of what failed. Doubles keep the 16 significant digits the library
-// writes.
-std::string writeXlsxWorkbook(const std::string& hostPath, const WorkbookContent& content);
+// Writes the whole workbook into outputFd (a new, empty file the caller
+// owns and puts in place; outputPath is its final name, for the messages
+// and the scratch files beside it). Raises the Failure of a write to
+// outputPath (the disk's own reason where there is one) when it cannot.
+void writeXlsxWorkbook(int outputFd, const std::string& outputPath, const WorkbookContent& content);
 
 }  // namespace keldran

@@ -29,6 +29,9 @@ int writeAll(int fd, const void* data, size_t count);
 
 int closeFile(int fd);
 
+// Removes the file (never a directory); 0 when it is gone.
+int removeFile(const std::string& hostPath);
+
 struct FileFacts {
     bool exists = false;
     bool isDirectory = false;

@@ -34,6 +34,14 @@ int linkIntoPlace(int fd, const std::string& finalPath);
 // createTemporaryBeside's are, for moveIntoPlace onto a name that is taken.
 int linkAsTemporary(int fd, const std::string& finalPath, std::string& temporaryPath);
 
+// A file for reading and writing in the directory of `finalPath` that no
+// name reaches: without a name where the file system makes such files, else
+// named and unlinked at once. For scratch data that goes when it is closed.
+int createScratchBeside(const std::string& finalPath, int& fd);
+// A name by which a library that opens files by name reaches the open file
+// `fd` itself ("/proc/self/fd/N"); empty where the host has none.
+std::string nameOfOpenFile(int fd);
+
 // For signal handlers (async-signal-safe): remove the remembered temporaries,
 // or rename them onto their final names. Either forgets them; nothing when none.
 void removeRememberedTemporary();

@@ -1,19 +1,37 @@
-// The entry of the workbook module (keldran-xlsx): what the program loads
-// when it writes a workbook. No exception crosses it.
+// The entry of the workbook module (keldran-xlsx), the one symbol the
+// program looks up. No exception leaves it: every failure is in the result.
+#include <cstring>
 #include <exception>
+#include <new>
+#include <type_traits>
 
-#include "export/XlsxExport.h"
+#include "export/module/WorkbookFile.h"
+#include "export/module/XlsxModuleApi.h"
 
-extern "C" {
+namespace {
 
-// 0 with the workbook written; 1 with why it was not.
-__attribute__((visibility("default"))) int keldranWriteWorkbook(
-    const char* hostPath, const keldran::WorkbookContent* content, std::string* error) {
+void failWith(KeldranXlsxResult* result, const char* why) {
+    result->status = KELDRAN_XLSX_INTERNAL_FAILURE;
+    result->host_error = 0;
+    std::strncpy(result->message, why, sizeof result->message - 1);
+    result->message[sizeof result->message - 1] = '\0';
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void keldran_xlsx_write(
+    const KeldranXlsxWorkbook* workbook, const KeldranXlsxTarget* target,
+    KeldranXlsxResult* result) {
+    *result = KeldranXlsxResult{};
     try {
-        *error = keldran::writeXlsxWorkbook(hostPath, *content);
+        keldran::xlsx::writeWorkbookFile(*workbook, *target, *result);
+    } catch (const std::bad_alloc&) {
+        failWith(result, "out of memory");
     } catch (const std::exception& e) {
-        *error = e.what();
+        failWith(result, e.what());
+    } catch (...) {
+        failWith(result, "an unknown fault of the workbook module");
     }
-    return error->empty() ? 0 : 1;
 }
-}
+
+static_assert(std::is_same_v<decltype(keldran_xlsx_write), KeldranXlsxWrite>);

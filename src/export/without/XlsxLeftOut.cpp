@@ -1,11 +1,13 @@
-// Stands for export/XlsxExport.cpp in a build without libxlsxwriter
-// (KELDRAN_XLSX off, as for Windows): CSV and the metadata stay.
+// Stands for the workbook module in a build without libxlsxwriter
+// (KELDRAN_XLSX off): CSV and the metadata stay.
+#include "export/WorkbookRequest.h"
 #include "export/XlsxExport.h"
 
 namespace keldran {
 
-std::string writeXlsxWorkbook(const std::string&, const WorkbookContent&) {
-    return "this build was made without libxlsxwriter, which writes the workbooks";
+void writeXlsxWorkbook(int, const std::string& outputPath, const WorkbookContent&) {
+    raiseWorkbookFailure(outputPath, 0,
+                         "this build was made without libxlsxwriter, which writes the workbooks");
 }
 
 }  // namespace keldran

@@ -86,6 +86,10 @@ int writeAll(int fd, const void* data, size_t count) {
     return 0;
 }
 
+int removeFile(const std::string& hostPath) {
+    return sysCalls().unlink(hostPath.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
 int closeFile(int fd) {
     if (fd < 0) return 0;
     // After close, EINTR leaves the descriptor closed on Linux: never retry.

@@ -209,6 +209,32 @@ int createUnnamedBeside(const std::string& finalPath, int& fd) {
     return f < 0 ? errno : 0;
 }
 
+int createScratchBeside(const std::string& finalPath, int& fd) {
+    const std::string directory = directoryPart(finalPath);
+    int f;
+    do {
+        f = sysCalls().open(directory.empty() ? "." : directory.c_str(),
+                            O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, 0600);
+    } while (f < 0 && errno == EINTR);
+    fd = f;
+    if (f >= 0) return 0;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    std::string temporary;
+    const int err = claimTemporaryName(finalPath, temporary, [&fd](const char* path) {
+        const int named = sysCalls().open(
+            path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (named < 0) return errno;
+        fd = named;
+        return 0;
+    });
+    if (err == 0) discardTemporary(temporary);
+    return err;
+}
+
+std::string nameOfOpenFile(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 int linkIntoPlace(int fd, const std::string& finalPath) {
     return linkDescriptor(fd, finalPath.c_str());
 }

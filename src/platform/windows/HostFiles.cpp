@@ -126,6 +126,11 @@ int writeAll(int fd, const void* data, size_t count) {
     return 0;
 }
 
+int removeFile(const std::string& hostPath) {
+    if (winCalls().deleteFile(widePath(hostPath).c_str())) return 0;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : EIO;
+}
+
 int closeFile(int fd) {
     if (fd < 0) return 0;
     return _close(fd) == 0 ? 0 : EIO;

@@ -115,6 +115,15 @@ int createUnnamedBeside(const std::string&, int& fd) {
     return EOPNOTSUPP;
 }
 
+int createScratchBeside(const std::string&, int& fd) {
+    fd = -1;
+    return EOPNOTSUPP;
+}
+
+std::string nameOfOpenFile(int) {
+    return "";
+}
+
 int linkIntoPlace(int, const std::string&) {
     return EOPNOTSUPP;
 }

@@ -1,0 +1,99 @@
+#include "export/module/ScratchFiles.h"
+
+extern "C" {
+#include <xlsxwriter/third_party/tmpfileplus.h>
+}
+
+#include <cerrno>
+#include <cstdio>
+
+namespace keldran::xlsx {
+
+namespace {
+
+// The workbook being written on this thread: each worker writes its own.
+thread_local ScratchFiles* current = nullptr;
+
+// A part: the lent file behind a stream that keeps the first failure.
+struct Part {
+    std::FILE* file;
+    ScratchFiles* owner;
+};
+
+ssize_t readPart(void* cookie, char* buffer, size_t size) {
+    auto* part = static_cast<Part*>(cookie);
+    const size_t got = std::fread(buffer, 1, size, part->file);
+    if (got < size && std::ferror(part->file)) {
+        part->owner->keepError(errno != 0 ? errno : EIO);
+        return -1;
+    }
+    return static_cast<ssize_t>(got);
+}
+
+ssize_t writePart(void* cookie, const char* buffer, size_t size) {
+    auto* part = static_cast<Part*>(cookie);
+    errno = 0;
+    if (std::fwrite(buffer, 1, size, part->file) != size) {
+        part->owner->keepError(errno != 0 ? errno : EIO);
+        return 0;  // the stream's error; the library does not look, we do
+    }
+    return static_cast<ssize_t>(size);
+}
+
+int seekPart(void* cookie, off64_t* offset, int whence) {
+    auto* part = static_cast<Part*>(cookie);
+    if (fseeko64(part->file, *offset, whence) != 0) return -1;
+    *offset = ftello64(part->file);
+    return 0;
+}
+
+int closePart(void* cookie) {
+    auto* part = static_cast<Part*>(cookie);
+    const int closed = std::fclose(part->file);
+    delete part;
+    return closed;
+}
+
+std::FILE* lentPart(ScratchFiles& owner) {
+    const int fd = owner.target().open_scratch(owner.target().host);
+    if (fd < 0) {
+        owner.keepError(-fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "w+b");
+    if (!file) {
+        owner.keepError(errno);
+        return nullptr;
+    }
+    // The stream in front buffers; this one goes straight to the file.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    auto* part = new Part{file, &owner};
+    std::FILE* stream = fopencookie(part, "w+", {readPart, writePart, seekPart, closePart});
+    if (!stream) {
+        owner.keepError(errno);
+        closePart(part);
+    }
+    return stream;
+}
+
+}  // namespace
+
+ScratchFiles::ScratchFiles(const KeldranXlsxTarget& target) : target_(target), outer_(current) {
+    current = this;
+}
+
+ScratchFiles::~ScratchFiles() {
+    current = outer_;
+}
+
+}  // namespace keldran::xlsx
+
+// libxlsxwriter asks for each temporary file by this name ("so it can be
+// over-ridden with a user defined version"): the module's definition comes
+// first in the library's lookup, as the module loads before it. Outside a
+// workbook of ours, or with nothing lent, the library's own way.
+extern "C" __attribute__((visibility("default"))) std::FILE* lxw_tmpfile(char* tmpdir) {
+    keldran::xlsx::ScratchFiles* owner = keldran::xlsx::current;
+    if (!owner || !owner->target().open_scratch) return tmpfileplus(tmpdir, nullptr, nullptr, 0);
+    return keldran::xlsx::lentPart(*owner);
+}
