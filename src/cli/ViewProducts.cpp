@@ -1,5 +1,6 @@
 #include "cli/ViewProducts.h"
 
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -189,9 +190,15 @@ Product xlsxProduct(const std::string& headerPath, const Query&) {
         readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
     const WorkbookContent content =
         workbookContent(samples, set.header, metadataOf(set, set.files.outputPath));
+    // The answer is made in memory; the library's parts go to the temporary directory.
+    const std::string scratchBeside =
+        (std::filesystem::temp_directory_path() / "workbook.xlsx").string();
     std::string bytes = throughMemory([&](MemoryFile& file) {
-        const std::string error = writeXlsxWorkbook(file.path(), content);
-        if (!error.empty()) throw ProductError{500, "cannot write the workbook: " + error};
+        try {
+            writeXlsxWorkbook(file.fd(), baseName(headerPath) + ".xlsx", content, scratchBeside);
+        } catch (const Failure& f) {
+            throw ProductError{500, "cannot write the workbook: " + f.detail};
+        }
     });
     return {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", std::move(bytes),
             baseName(headerPath) + ".xlsx"};

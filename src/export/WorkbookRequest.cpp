@@ -43,7 +43,7 @@ KeldranXlsxCell cellOf(const WorkbookCell& cell) {
     return c;
 }
 
-// The module's open_scratch: `host` is the output's path.
+// The module's open_scratch: `host` is the path the scratch files go beside.
 int openScratchBesideOutput(void* host) {
     int fd = -1;
     const int err = createScratchBeside(*static_cast<const std::string*>(host), fd);
@@ -59,7 +59,7 @@ void raiseWorkbookFailure(const std::string& outputPath, int hostError, const st
 }
 
 void writeWorkbookThrough(KeldranXlsxWrite* write, int outputFd, const std::string& outputPath,
-                          const WorkbookContent& content) {
+                          const WorkbookContent& content, const std::string& scratchBeside) {
     std::vector<KeldranXlsxMetadataRow> metadata;
     metadata.reserve(content.metadataRows.size());
     for (const WorkbookMetadataRow& r : content.metadataRows)
@@ -76,10 +76,11 @@ void writeWorkbookThrough(KeldranXlsxWrite* write, int outputFd, const std::stri
     book.metadata_row_count = metadata.size();
 
     const std::string outputName = nameOfOpenFile(outputFd);
-    std::string scratchDirectory = std::filesystem::path(outputPath).parent_path().string();
+    const std::string& besidePath = scratchBeside.empty() ? outputPath : scratchBeside;
+    std::string scratchDirectory = std::filesystem::path(besidePath).parent_path().string();
     if (scratchDirectory.empty()) scratchDirectory = ".";
     const KeldranXlsxTarget target{outputName.c_str(), scratchDirectory.c_str(),
-                                   openScratchBesideOutput, const_cast<std::string*>(&outputPath)};
+                                   openScratchBesideOutput, const_cast<std::string*>(&besidePath)};
     KeldranXlsxResult result{};
     write(&book, &target, &result);
     if (result.status != KELDRAN_XLSX_WRITTEN)

@@ -7,9 +7,9 @@ extern "C" KeldranXlsxWrite keldran_xlsx_write;
 
 namespace keldran {
 
-void writeXlsxWorkbook(int outputFd, const std::string& outputPath,
-                       const WorkbookContent& content) {
-    writeWorkbookThrough(keldran_xlsx_write, outputFd, outputPath, content);
+void writeXlsxWorkbook(int outputFd, const std::string& outputPath, const WorkbookContent& content,
+                       const std::string& scratchBeside) {
+    writeWorkbookThrough(keldran_xlsx_write, outputFd, outputPath, content, scratchBeside);
 }
 
 }  // namespace keldran

@@ -6,13 +6,13 @@
 
 namespace keldran {
 
-void writeXlsxWorkbook(int outputFd, const std::string& outputPath,
-                       const WorkbookContent& content) {
+void writeXlsxWorkbook(int outputFd, const std::string& outputPath, const WorkbookContent& content,
+                       const std::string& scratchBeside) {
     std::string error;
     auto* write = reinterpret_cast<KeldranXlsxWrite*>(
         moduleSymbol("keldran-xlsx", KELDRAN_XLSX_WRITE_SYMBOL, error));
     if (!write) raiseWorkbookFailure(outputPath, 0, "cannot load the workbook module: " + error);
-    writeWorkbookThrough(write, outputFd, outputPath, content);
+    writeWorkbookThrough(write, outputFd, outputPath, content, scratchBeside);
 }
 
 }  // namespace keldran

@@ -5,7 +5,8 @@
 
 namespace keldran {
 
-void writeXlsxWorkbook(int, const std::string& outputPath, const WorkbookContent&) {
+void writeXlsxWorkbook(int, const std::string& outputPath, const WorkbookContent&,
+                       const std::string&) {
     raiseWorkbookFailure(outputPath, 0,
                          "this build was made without libxlsxwriter, which writes the workbooks");
 }
