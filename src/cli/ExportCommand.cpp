@@ -26,14 +26,12 @@ namespace keldran {
 
 namespace {
 
-enum OptionId : int { kFormat, kOutput, kNoMetadata, kQuiet, kJobs, kHelp };
+enum OptionId : int { kFormat, kCsvDialect, kOutput, kNoMetadata, kQuiet, kJobs, kHelp };
 
 constexpr KnownOption kOptions[] = {
-    {kFormat, 'f', "format", true},
-    {kOutput, 'o', "output-dir", true},
-    {kNoMetadata, 0, "no-metadata", false},
-    {kQuiet, 'q', "quiet", false},
-    {kJobs, 'j', "jobs", true},
+    {kFormat, 'f', "format", true},     {kCsvDialect, 0, "csv-dialect", true},
+    {kOutput, 'o', "output-dir", true}, {kNoMetadata, 0, "no-metadata", false},
+    {kQuiet, 'q', "quiet", false},      {kJobs, 'j', "jobs", true},
     {kHelp, 'h', "help", false},
 };
 
@@ -41,6 +39,7 @@ constexpr int kStandardOutputFd = 1;
 
 struct ExportOptions {
     bool xlsx = false;
+    CsvDialect dialect = CsvDialect::comma;
     std::string outputDirectory;
     bool toStandardOutput = false;
     bool metadata = true;
@@ -64,6 +63,13 @@ std::optional<ExportOptions> readOptions(std::span<const std::string> arguments)
                     throw UsageError{leftOutReason("-f xlsx", "libxlsxwriter")};
                 options.xlsx = option.value == "xlsx";
                 break;
+            case kCsvDialect:
+                if (option.value != "comma" && option.value != "excel-semicolon")
+                    throw UsageError{"the CSV dialect must be comma or excel-semicolon, not '" +
+                                     option.value + "'"};
+                options.dialect =
+                    option.value == "comma" ? CsvDialect::comma : CsvDialect::excelSemicolon;
+                break;
             case kOutput: {
                 const OutputOption output = outputOption(option.value);
                 options.outputDirectory = output.directory;
@@ -86,6 +92,8 @@ std::optional<ExportOptions> readOptions(std::span<const std::string> arguments)
     }
     if (help) return std::nullopt;
     options.dataSets = dataSetOperands(line.operands);
+    if (options.xlsx && options.dialect != CsvDialect::comma)
+        throw UsageError{"--csv-dialect is for CSV; a workbook holds numbers"};
     if (options.toStandardOutput && options.xlsx)
         throw UsageError{"-o - writes the CSV of one data set; a workbook needs a directory"};
     if (options.toStandardOutput && options.dataSets.size() > 1)
@@ -104,13 +112,14 @@ void writeWorkbook(const ReadDataSet& set, const nlohmann::ordered_json& metadat
 // The CSV and, asked for, its metadata: a data set leaves both or neither of
 // its new files. The metadata is put in place while the CSV is whole but
 // has no name yet; if the CSV then cannot be named, new metadata goes again.
-void writeCsv(const ReadDataSet& set, const std::optional<std::string>& metadataText) {
+void writeCsv(const ReadDataSet& set, CsvDialect dialect,
+              const std::optional<std::string>& metadataText) {
     const std::string metadataPath = outputBeside(set.files.outputPath, ".json");
     bool metadataIsNew = false;
     try {
         writeOutput(set.files, [&](int fd) {
             exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path, fd,
-                             set.files.outputPath);
+                             set.files.outputPath, dialect);
             if (!metadataText) return;
             metadataIsNew = !factsOf(metadataPath).exists;
             writeWholeFile(metadataPath, *metadataText);
@@ -133,18 +142,19 @@ DataSetOutcome exportOne(const std::string& argument, size_t index, const Export
     refuseWhenWrittenBefore(named, index, set.files, run);
     DataSetOutcome outcome;
     outcome.warnings = set.warnings;
+    warnOfUnknownMode(outcome.warnings, set.files, set.header);
     if (options.toStandardOutput) {
         exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path,
-                         kStandardOutputFd, "standard output");
+                         kStandardOutputFd, "standard output", options.dialect);
         return outcome;
     }
-    warnOfUnknownMode(outcome.warnings, set.files, set.header);
     const nlohmann::ordered_json metadata = metadataOf(set, set.files.outputPath);
     // A workbook holds its metadata in its Metadata sheet: no NAME.json.
     if (options.xlsx)
         writeWorkbook(set, metadata);
     else
-        writeCsv(set, options.metadata ? std::optional(metadataLine(metadata)) : std::nullopt);
+        writeCsv(set, options.dialect,
+                 options.metadata ? std::optional(metadataLine(metadata)) : std::nullopt);
     return outcome;
 }
 

@@ -55,13 +55,16 @@ std::string infoUsage() {
 }
 
 std::string exportUsage() {
-    return "Usage: keldran export [-f csv|xlsx] [-o DIR|-] [--no-metadata] [-q] [-j N] FILE.DM...\n"
+    return "Usage: keldran export [-f csv|xlsx] [--csv-dialect D] [-o DIR|-] [--no-metadata]\n"
+           "                      [-q] [-j N] FILE.DM...\n"
            "Writes each data set for today's tools: NAME.csv with one row per sample and\n"
            "NAME.json with every parameter of its header, or NAME.xlsx with both inside.\n"
            "\n"
            "  -f, --format F          csv (the default): sample,time_s,temperature_K,\n"
            "                          temperature_C,length_change_um,strain; xlsx: a workbook\n"
            "                          with a Data and a Metadata sheet and a chart\n"
+           "      --csv-dialect D     comma (the default), or excel-semicolon: ';' between\n"
+           "                          fields and ',' before decimals, for a decimal comma\n"
            "  -o, --output-dir DIR    write into DIR instead of beside the data set;\n"
            "                          -o - writes the CSV of one data set to standard output\n"
            "      --no-metadata       no NAME.json\n"

@@ -90,21 +90,36 @@ void appendCsvRow(std::string& out, const SamplePoint& p, int16_t initialLengthU
     out.append(row, writeCsvRow(row, p, initialLengthUm));
 }
 
+void toDialect(char* begin, char* end, CsvDialect dialect) {
+    if (dialect == CsvDialect::comma) return;
+    // Every field is a number or empty: the only punctuation is ours.
+    for (char* at = begin; at < end; ++at) {
+        if (*at == ',')
+            *at = ';';
+        else if (*at == '.')
+            *at = ',';
+    }
+}
+
 void exportCsvDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                      const std::string& channel1Path, int outputFd,
-                      const std::string& outputName) {
+                      const std::string& channel1Path, int outputFd, const std::string& outputName,
+                      CsvDialect dialect) {
     ChannelPair channels(channel0Path, channel1Path);
     OutputWriter output;
     attachOutput(output, outputFd, outputName);
     try {
-        appendOutput(output, kCsvHeaderLine.data(), kCsvHeaderLine.size());
+        std::string headerLine(kCsvHeaderLine);
+        toDialect(headerLine.data(), headerLine.data() + headerLine.size(), dialect);
+        appendOutput(output, headerLine.data(), headerLine.size());
         const ScaleInputs inputs = scaleInputsOf(header);
         CsvRowWriter rows(header.TMAinitialLength);
         channels.forEachSample(header.MeasDataPoint,
                                [&](int16_t n, int16_t count0, int16_t count1) {
                                    char* at = reserveOutput(output, kMaxCsvRowBytes);
                                    const SamplePoint p = scaleSample(n, count0, count1, inputs);
-                                   commitOutput(output, rows.write(at, p, count0, count1));
+                                   char* end = rows.write(at, p, count0, count1);
+                                   toDialect(at, end, dialect);
+                                   commitOutput(output, end);
                                });
         flushOutput(output);
     } catch (...) {

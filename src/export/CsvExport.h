@@ -67,11 +67,19 @@ char* writeCsvRow(char* out, const SamplePoint& p, int16_t initialLengthUm);
 void appendCsvHeader(std::string& out);
 void appendCsvRow(std::string& out, const SamplePoint& p, int16_t initialLengthUm);
 
+// The CSV's punctuation: commas and decimal points, or for a spreadsheet set
+// to a decimal comma (Excel in much of Europe) semicolons and decimal commas.
+enum class CsvDialect { comma, excelSemicolon };
+
+// The row or header line [begin, end) in the dialect, in place.
+void toDialect(char* begin, char* end, CsvDialect dialect);
+
 // Writes the CSV of a whole data set into outputFd (owned by the caller, who
 // closes it): samples 1 to header.MeasDataPoint read from both channel files
 // as the conversion reads them (records past a file's end read as zero).
 // Raises the same Failures as convertDataSet.
 void exportCsvDataSet(const MeasurementHeader& header, const std::string& channel0Path,
-                      const std::string& channel1Path, int outputFd, const std::string& outputName);
+                      const std::string& channel1Path, int outputFd, const std::string& outputName,
+                      CsvDialect dialect = CsvDialect::comma);
 
 }  // namespace keldran

@@ -87,6 +87,9 @@ TEST(ExportCommand, UsageErrorsExitWithTwo) {
         {"-o - A B", "-o - writes one data set to standard output, not 2"},
         {"-f xlsx -o - A", "-o - writes the CSV of one data set; a workbook needs a directory"},
         {"--metadata A", "unknown option --metadata"},
+        {"--csv-dialect tab A", "the CSV dialect must be comma or excel-semicolon, not 'tab'"},
+        {"-f xlsx --csv-dialect excel-semicolon A",
+         "--csv-dialect is for CSV; a workbook holds numbers"},
     };
     TempDir dir;
     for (const auto& c : kCases) {
@@ -121,6 +124,41 @@ TEST(ExportCommand, StandardOutputHasTheCsvAlone) {
               "1,0,296,22.85,1,\n"
               "2,0.5,296.08,22.93,-1,\n");
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"S.0", "S.1", "S.DM"}));
+}
+
+// For a spreadsheet set to a decimal comma: semicolons and decimal commas,
+// and pandas, told so, reads every value the comma CSV gives.
+TEST(ExportCommand, TheSemicolonDialectReadsBackAsTheCommaCsv) {
+    if (test::runCommand("/usr/bin/python3 -c 'import pandas'") != 0)
+        GTEST_SKIP() << "no pandas for /usr/bin/python3";
+    TempDir dir;
+    batchtest::HeaderBytes header;
+    header.integer(batchtest::kTMAmode, 2)
+        .integer(16, 2500)
+        .integer(batchtest::kSamplingTime, 7)
+        .integer(batchtest::kMeasDataPoint, 3000);
+    writeDataSet(dir.path(), "R", header.bytes(), spreadCounts(3000, 3), spreadCounts(3000, 4));
+    fs::create_directory(dir / "semi");
+    ASSERT_EQ(runKeldran("export R", dir.path()).status, 0);
+    const ProgramRun run = runKeldran("export --csv-dialect excel-semicolon -o semi R", dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string semi = readFile(dir / "semi" / "R.csv");
+    EXPECT_TRUE(
+        semi.starts_with("sample;time_s;temperature_K;temperature_C;length_change_um;strain\n"));
+    EXPECT_EQ(semi.find('.'), std::string::npos);
+    const std::string script =
+        "import pandas; a = pandas.read_csv('R.csv', float_precision='round_trip'); "
+        "b = pandas.read_csv('semi/R.csv', sep=';', decimal=',', float_precision='round_trip'); "
+        "assert list(a.columns) == list(b.columns) and a.equals(b), (a.compare(b)); "
+        "assert all(str(t) in ('int64', 'float64') for t in b.dtypes), b.dtypes; "
+        "print(len(b))";
+    std::string output;
+    ASSERT_EQ(test::runCommand("cd " + batchtest::quoted(dir.str()) + " && /usr/bin/python3 -c " +
+                                   batchtest::quoted(script) + " 2>&1",
+                               &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "3000\n");
 }
 
 // The CSV through pandas and numpy as they come, the JSON through a parser.

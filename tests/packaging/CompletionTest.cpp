@@ -74,7 +74,8 @@ TEST_F(Completion, EachCommandOffersItsOwnOptions) {
               (Words{"--help", "--jobs", "--layout", "--output-dir", "--quiet"}));
     EXPECT_EQ(offered(dir, {"keldran", "info", "--"}), (Words{"--help", "--json"}));
     EXPECT_EQ(offered(dir, {"keldran", "export", "--"}),
-              (Words{"--format", "--help", "--jobs", "--no-metadata", "--output-dir", "--quiet"}));
+              (Words{"--csv-dialect", "--format", "--help", "--jobs", "--no-metadata",
+                     "--output-dir", "--quiet"}));
     EXPECT_EQ(offered(dir, {"keldran", "analyze", "--"}),
               (Words{"--cte", "--help", "--jobs", "--json", "--length", "--range", "--tg"}));
     EXPECT_EQ(offered(dir, {"keldran", "plot", "--"}),
@@ -91,6 +92,7 @@ TEST_F(Completion, OptionValues) {
         {{"keldran", "convert", "-l", ""}, {"1", "2"}},
         {{"keldran", "convert", "--layout", "=", ""}, {"1", "2"}},
         {{"keldran", "export", "-f", ""}, {"csv", "xlsx"}},
+        {{"keldran", "export", "--csv-dialect", "e"}, {"excel-semicolon"}},
         {{"keldran", "convert", "-o", ""}, {"-", "disk"}},
         {{"keldran", "export", "--output-dir", "d"}, {"disk"}},
         {{"keldran", "plot", "-o", ""}, {"curve.SVG", "curve.png", "disk"}},
