@@ -4,7 +4,8 @@ namespace keldran {
 
 std::string leftOutNote() {
     std::string missing;
-    if (!kBuildHasPictures) missing += "  plot -o: SVG, PNG and PDF pictures (cairo and Pango)\n";
+    if (!kBuildHasPictures)
+        missing += "  plot -o: PNG and PDF pictures (cairo and Pango); SVG stays\n";
     if (!kBuildHasXlsx) missing += "  export -f xlsx: XLSX workbooks (libxlsxwriter)\n";
     if (missing.empty()) return {};
     return "\nThis build was made without these libraries and lacks:\n" + missing;

@@ -87,12 +87,14 @@ std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
             case kScanError:
                 throw UsageError{option.value};
             case kOutput:
-                if (!kBuildHasPictures)
-                    throw UsageError{leftOutReason("a picture (-o)", "cairo and Pango")};
                 options.format = plot::pictureFormatFor(option.value);
                 if (!options.format)
                     throw UsageError{"the picture must be a .svg, .png or .pdf file, not '" +
                                      option.value + "'"};
+                if (!kBuildHasPictures && *options.format != plot::PictureFormat::Svg)
+                    throw UsageError{leftOutReason("a PNG or PDF picture (-o)", "cairo and Pango") +
+                                     ": -o FILE.svg draws the same picture, and keldran view "
+                                     "shows the curves in the browser"};
                 options.output = option.value;
                 break;
             case kSize:

@@ -1,6 +1,6 @@
-// Plot pictures as file bytes: SVG, PNG or PDF, drawn once with cairo. The
-// bytes come back in memory, so that the caller writes them through a
-// temporary file and a rename.
+// Plot pictures as file bytes: SVG from our own writer, PNG or PDF drawn
+// with cairo. The bytes come back in memory, so that the caller writes them
+// through a temporary file and a rename.
 #pragma once
 
 #include <optional>
@@ -23,7 +23,15 @@ struct PictureSize {
 inline constexpr int kSmallestPictureSide = 16;
 inline constexpr int kLargestPictureSide = 32767;  // cairo's limit for images
 
-// cairo could not make the picture (no memory, a failed stream).
+inline bool pictureSizeFits(PictureSize size) {
+    auto fits = [](int side) {
+        return side >= kSmallestPictureSide && side <= kLargestPictureSide;
+    };
+    return fits(size.width) && fits(size.height);
+}
+
+// cairo could not make the picture (no memory, a failed stream), or this
+// build has no cairo for the format asked.
 class PictureError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -35,7 +43,7 @@ std::optional<PictureFormat> pictureFormatFor(std::string_view fileName);
 
 // The complete file. Each side of the size must lie within
 // kSmallestPictureSide..kLargestPictureSide (std::invalid_argument if not).
-// Throws PictureError when cairo fails.
+// Throws PictureError when cairo fails or is missing.
 std::string renderPicture(const PlotDescription& plot, PictureFormat format, PictureSize size = {});
 
 // Characters of the text for which no installed font of the pictures' family

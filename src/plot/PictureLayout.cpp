@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plot/PictureText.h"
-
 namespace keldran::plot {
 namespace {
 
@@ -19,42 +17,42 @@ std::vector<std::string> labelsOf(const AxisTicks& ticks) {
     return labels;
 }
 
-double widestLabel(cairo_t* cairo, const std::vector<std::string>& labels, double font) {
+double widestLabel(Canvas& canvas, const std::vector<std::string>& labels, double font) {
     double widest = 0.0;
     for (const std::string& label : labels) {
-        widest = std::max(widest, TextLayout(cairo, label, font).width());
+        widest = std::max(widest, canvas.measureText(label, {font}).width);
     }
     return widest;
 }
 
-double lineHeight(cairo_t* cairo, const std::string& text, double font, bool bold = false) {
-    TextLayout layout(cairo, text, font, bold);
-    return layout.empty() ? 0.0 : layout.height();
+double lineHeight(Canvas& canvas, const std::string& text, double font, bool bold = false) {
+    TextExtent extent = canvas.measureText(text, {font, bold});
+    return extent.empty ? 0.0 : extent.height;
 }
 
 // Fewer ticks until the widest label, with a gap of two ems, fits between two.
-void fitXTicks(cairo_t* cairo, PictureLayout& layout, const Interval& range) {
+void fitXTicks(Canvas& canvas, PictureLayout& layout, const Interval& range) {
     double em = layout.style.font;
     for (int count = std::max(static_cast<int>(layout.frame.width() / (em * 4.0)), 2);; --count) {
         layout.xTicks = roundTicks(range.low, range.high, count);
         layout.xLabels = labelsOf(layout.xTicks);
         double spacing = layout.frame.width() / (range.high - range.low) * layout.xTicks.step;
-        if (count <= 2 || widestLabel(cairo, layout.xLabels, em) + 2.0 * em <= spacing) return;
+        if (count <= 2 || widestLabel(canvas, layout.xLabels, em) + 2.0 * em <= spacing) return;
     }
 }
 
 }  // namespace
 
-PictureLayout layoutPicture(cairo_t* cairo, const PlotDescription& plot, double width,
+PictureLayout layoutPicture(Canvas& canvas, const PlotDescription& plot, double width,
                             double height) {
     PictureLayout layout;
     PictureStyle& style = layout.style;
     style = styleFor(width, height);
     PlotExtent extent = plotExtent(plot);
-    double labelHeight = lineHeight(cairo, "0123456789", style.font);
-    double titleHeight = lineHeight(cairo, plot.title, style.titleFont, true);
-    double xTitleHeight = lineHeight(cairo, plot.xTitle, style.font);
-    double yTitleHeight = lineHeight(cairo, plot.yTitle, style.font);
+    double labelHeight = lineHeight(canvas, "0123456789", style.font);
+    double titleHeight = lineHeight(canvas, plot.title, style.titleFont, true);
+    double xTitleHeight = lineHeight(canvas, plot.xTitle, style.font);
+    double yTitleHeight = lineHeight(canvas, plot.yTitle, style.font);
 
     Rect& frame = layout.frame;
     frame.top = std::round(style.pad * 1.5 + (titleHeight > 0 ? titleHeight + style.pad : 0.0));
@@ -66,11 +64,11 @@ PictureLayout layoutPicture(cairo_t* cairo, const PlotDescription& plot, double 
     layout.yLabels = labelsOf(layout.yTicks);
 
     frame.left = std::round(style.pad * 1.5 + (yTitleHeight > 0 ? yTitleHeight + style.pad : 0.0) +
-                            widestLabel(cairo, layout.yLabels, style.font) + style.pad / 2.0);
+                            widestLabel(canvas, layout.yLabels, style.font) + style.pad / 2.0);
     // Room for half of the last x label, which is centred on its tick.
     frame.right = std::round(width - style.pad * 1.5 - style.font * 1.5);
     frame.right = std::max(frame.right, frame.left + 1.0);
-    fitXTicks(cairo, layout, extent.x);
+    fitXTicks(canvas, layout, extent.x);
 
     // Frame lines through pixel centres stay crisp in PNG.
     for (double* edge : {&frame.left, &frame.top, &frame.right, &frame.bottom}) *edge += 0.5;

@@ -3,26 +3,15 @@
 // that fit along each axis.
 #pragma once
 
-#include <cairo.h>
-
 #include <string>
 #include <vector>
 
 #include "plot/AxisTicks.h"
+#include "plot/PictureCanvas.h"
 #include "plot/PlotDescription.h"
 #include "plot/PlotExtent.h"
 
 namespace keldran::plot {
-
-struct Rect {
-    double left = 0.0;
-    double top = 0.0;
-    double right = 0.0;
-    double bottom = 0.0;
-
-    double width() const { return right - left; }
-    double height() const { return bottom - top; }
-};
 
 // Sizes in device units, all in proportion to the picture.
 struct PictureStyle {
@@ -44,7 +33,8 @@ struct PictureLayout {
     std::vector<std::string> yLabels;
 };
 
-PictureLayout layoutPicture(cairo_t* cairo, const PlotDescription& plot, double width,
+// Text is measured on the canvas the picture is drawn on.
+PictureLayout layoutPicture(Canvas& canvas, const PlotDescription& plot, double width,
                             double height);
 
 }  // namespace keldran::plot

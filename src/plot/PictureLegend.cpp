@@ -1,28 +1,26 @@
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "plot/ColumnDecimation.h"
 #include "plot/PictureDrawing.h"
-#include "plot/PictureText.h"
 #include "plot/PlotPalette.h"
 
 namespace keldran::plot {
 namespace {
 
-using Labels = std::vector<std::unique_ptr<TextLayout>>;
+using Labels = std::vector<TextExtent>;
 
-Labels legendLabels(cairo_t* cairo, const PlotDescription& plot, const PictureLayout& layout) {
+Labels legendLabels(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout) {
     Labels labels;
     for (const PlotSeries& series : plot.series) {
-        labels.push_back(std::make_unique<TextLayout>(cairo, series.label, layout.style.font));
+        labels.push_back(canvas.measureText(series.label, {layout.style.font}));
     }
     return labels;
 }
 
 double rowHeight(const Labels& labels, const PictureLayout& layout) {
     double height = layout.style.font;
-    for (const auto& label : labels) height = std::max(height, label->height());
+    for (const TextExtent& label : labels) height = std::max(height, label.height);
     return height;
 }
 
@@ -72,42 +70,38 @@ Rect freestCorner(const PlotDescription& plot, const PictureLayout& layout, doub
 
 }  // namespace
 
-std::optional<Rect> legendBox(cairo_t* cairo, const PlotDescription& plot,
+std::optional<Rect> legendBox(Canvas& canvas, const PlotDescription& plot,
                               const PictureLayout& layout) {
     if (plot.series.size() < 2) return std::nullopt;
-    Labels labels = legendLabels(cairo, plot, layout);
+    Labels labels = legendLabels(canvas, plot, layout);
     double widest = 0.0;
-    for (const auto& label : labels) widest = std::max(widest, label->width());
+    for (const TextExtent& label : labels) widest = std::max(widest, label.width);
     double width = widest + sampleLength(layout) + layout.style.pad * 3.0;
     double height =
         rowHeight(labels, layout) * static_cast<double>(labels.size()) + layout.style.pad;
     return freestCorner(plot, layout, width, height);
 }
 
-void drawLegend(cairo_t* cairo, const PlotDescription& plot, const PictureLayout& layout,
+void drawLegend(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout,
                 const Rect& box) {
     const PictureStyle& style = layout.style;
-    Labels labels = legendLabels(cairo, plot, layout);
+    Labels labels = legendLabels(canvas, plot, layout);
     double row = rowHeight(labels, layout);
-    cairo_save(cairo);
-    cairo_set_source_rgba(cairo, 1.0, 1.0, 1.0, 0.9);
-    cairo_rectangle(cairo, box.left, box.top, box.width(), box.height());
-    cairo_fill_preserve(cairo);
-    cairo_set_source_rgb(cairo, 0.6, 0.6, 0.6);
-    cairo_set_line_width(cairo, style.lineWidth * 0.75);
-    cairo_stroke(cairo);
-    cairo_set_line_width(cairo, style.lineWidth * 1.5);
+    Path outline;
+    outline.rectangle(box);
+    canvas.fillAndStroke(outline, Paint{kWhite, 0.9},
+                         Pen{{{0.6, 0.6, 0.6}}, style.lineWidth * 0.75});
     for (size_t i = 0; i < labels.size(); ++i) {
         double middle = box.top + style.pad / 2.0 + row * (static_cast<double>(i) + 0.5);
-        Rgb colour = seriesColour(plot.series[i].colourIndex);
-        cairo_set_source_rgb(cairo, colour.red, colour.green, colour.blue);
-        cairo_move_to(cairo, box.left + style.pad, middle);
-        cairo_line_to(cairo, box.left + style.pad + sampleLength(layout), middle);
-        cairo_stroke(cairo);
-        cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
-        labels[i]->draw(cairo, box.left + style.pad * 2.0 + sampleLength(layout), middle, 0.0, 0.5);
+        Path sample;
+        sample.moveTo(box.left + style.pad, middle);
+        sample.lineTo(box.left + style.pad + sampleLength(layout), middle);
+        canvas.stroke(sample,
+                      Pen{{seriesColour(plot.series[i].colourIndex)}, style.lineWidth * 1.5});
+        canvas.drawText(plot.series[i].label, {style.font},
+                        {box.left + style.pad * 2.0 + sampleLength(layout), middle, 0.0, 0.5},
+                        kBlack);
     }
-    cairo_restore(cairo);
 }
 
 }  // namespace keldran::plot

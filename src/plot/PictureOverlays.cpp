@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "plot/PictureDrawing.h"
-#include "plot/PictureText.h"
 
 namespace keldran::plot {
 namespace {
@@ -16,7 +15,7 @@ double held(double device) {
     return std::clamp(device, -kDeviceLimit, kDeviceLimit);
 }
 
-void strokeLine(cairo_t* cairo, const PlotLine& line, const PictureLayout& layout) {
+void strokeLine(Canvas& canvas, const PlotLine& line, const PictureLayout& layout, const Pen& pen) {
     double points[2][2];
     double ends[2] = {line.xFrom, line.xTo};
     for (int i = 0; i < 2; ++i) {
@@ -25,14 +24,10 @@ void strokeLine(cairo_t* cairo, const PlotLine& line, const PictureLayout& layou
         points[i][1] = held(layout.y(line.slope * x + line.intercept));
     }
     if (!std::isfinite(points[0][1] + points[1][1] + points[0][0] + points[1][0])) return;
-    cairo_move_to(cairo, points[0][0], points[0][1]);
-    cairo_line_to(cairo, points[1][0], points[1][1]);
-    cairo_stroke(cairo);
-}
-
-void setDash(cairo_t* cairo, double on, double off) {
-    double pattern[2] = {on, off};
-    cairo_set_dash(cairo, pattern, 2, 0.0);
+    Path path;
+    path.moveTo(points[0][0], points[0][1]);
+    path.lineTo(points[1][0], points[1][1]);
+    canvas.stroke(path, pen);
 }
 
 bool overlaps(const Rect& a, const Rect& b) {
@@ -56,40 +51,40 @@ Rect placeBox(const std::vector<Rect>& candidates, const std::vector<Rect>& plac
     return candidates.front();
 }
 
-Rect boxAt(double left, double top, const TextLayout& text, double margin) {
-    return Rect{left, top, left + text.width() + 2.0 * margin, top + text.height() + 2.0 * margin};
+Rect boxAt(double left, double top, const TextExtent& text, double margin) {
+    return Rect{left, top, left + text.width + 2.0 * margin, top + text.height + 2.0 * margin};
 }
 
-void drawBoxedLabel(cairo_t* cairo, const TextLayout& text, const Rect& box, double margin) {
-    cairo_set_source_rgba(cairo, 1.0, 1.0, 1.0, 0.85);
-    cairo_rectangle(cairo, box.left, box.top, box.width(), box.height());
-    cairo_fill(cairo);
-    cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
-    text.draw(cairo, box.left + margin, box.top + margin);
+void drawBoxedLabel(Canvas& canvas, const std::string& label, const PictureLayout& layout,
+                    const Rect& box, double margin) {
+    Path path;
+    path.rectangle(box);
+    canvas.fill(path, Paint{kWhite, 0.85});
+    canvas.drawText(label, {layout.style.font}, {box.left + margin, box.top + margin}, kBlack);
 }
 
-std::vector<Rect> cteCandidates(const CteOverlay& range, const TextLayout& text,
+std::vector<Rect> cteCandidates(const CteOverlay& range, const TextExtent& text,
                                 const PictureLayout& layout, double margin) {
     double middle = (layout.x(range.xFrom) + layout.x(range.xTo)) / 2.0;
-    double width = text.width() + 2.0 * margin;
+    double width = text.width + 2.0 * margin;
     double left = std::clamp(middle - width / 2.0, layout.frame.left + margin,
                              std::max(layout.frame.right - margin - width, layout.frame.left));
     std::vector<Rect> candidates;
     for (int row = 0; row < 4; ++row) {
         double top = layout.frame.top + layout.style.tickLength + margin +
-                     row * (text.height() + 3.0 * margin);
+                     row * (text.height + 3.0 * margin);
         candidates.push_back(boxAt(left, top, text, margin));
     }
     return candidates;
 }
 
-std::vector<Rect> tgCandidates(const TgOverlay& tg, const TextLayout& text,
+std::vector<Rect> tgCandidates(const TgOverlay& tg, const TextExtent& text,
                                const PictureLayout& layout, double margin) {
     double x = held(layout.x(tg.x));
     double y = held(layout.y(tg.y));
     double gap = layout.style.font * 0.8;
-    double width = text.width() + 2.0 * margin;
-    double height = text.height() + 2.0 * margin;
+    double width = text.width + 2.0 * margin;
+    double height = text.height + 2.0 * margin;
     return {boxAt(x + gap, y + gap, text, margin), boxAt(x - gap - width, y + gap, text, margin),
             boxAt(x + gap, y - gap - height, text, margin),
             boxAt(x - gap - width, y - gap - height, text, margin)};
@@ -97,68 +92,60 @@ std::vector<Rect> tgCandidates(const TgOverlay& tg, const TextLayout& text,
 
 }  // namespace
 
-void drawCteShading(cairo_t* cairo, const PlotDescription& plot, const PictureLayout& layout) {
-    cairo_set_source_rgba(cairo, 0.45, 0.45, 0.45, 0.15);
+void drawCteShading(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout) {
     for (const CteOverlay& range : plot.cteRanges) {
         double from = held(layout.x(std::min(range.xFrom, range.xTo)));
         double to = held(layout.x(std::max(range.xFrom, range.xTo)));
         if (!std::isfinite(from) || !std::isfinite(to)) continue;
-        cairo_rectangle(cairo, from, layout.frame.top, to - from, layout.frame.height());
-        cairo_fill(cairo);
+        Path path;
+        path.rectangle(Rect{from, layout.frame.top, to, layout.frame.bottom});
+        canvas.fill(path, Paint{{0.45, 0.45, 0.45}, 0.15});
     }
 }
 
-void drawOverlayLines(cairo_t* cairo, const PlotDescription& plot, const PictureLayout& layout) {
+// The lines carry the round joins of the curves they are drawn with.
+void drawOverlayLines(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout) {
     const PictureStyle& style = layout.style;
-    cairo_save(cairo);
-    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_BUTT);
-    cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
-    cairo_set_line_width(cairo, style.lineWidth * 1.2);
-    setDash(cairo, style.font * 0.6, style.font * 0.3);
-    for (const CteOverlay& range : plot.cteRanges) strokeLine(cairo, range.fit, layout);
+    Pen fit{{kBlack}, style.lineWidth * 1.2, LineCap::Butt,
+            true,     style.font * 0.6,      style.font * 0.3};
+    for (const CteOverlay& range : plot.cteRanges) strokeLine(canvas, range.fit, layout, fit);
 
-    cairo_set_source_rgb(cairo, 0.3, 0.3, 0.3);
-    cairo_set_line_width(cairo, style.lineWidth);
-    setDash(cairo, style.font * 0.3, style.font * 0.25);
+    Pen tangent{{{0.3, 0.3, 0.3}}, style.lineWidth,  LineCap::Butt, true,
+                style.font * 0.3,  style.font * 0.25};
     for (const TgOverlay& tg : plot.glassTransitions) {
-        strokeLine(cairo, tg.below, layout);
-        strokeLine(cairo, tg.above, layout);
+        strokeLine(canvas, tg.below, layout, tangent);
+        strokeLine(canvas, tg.above, layout, tangent);
     }
 
-    cairo_set_dash(cairo, nullptr, 0, 0.0);
-    cairo_set_line_width(cairo, style.lineWidth * 1.5);
+    Pen outline{{kBlack}, style.lineWidth * 1.5, LineCap::Butt, true};
     for (const TgOverlay& tg : plot.glassTransitions) {
         double x = held(layout.x(tg.x));
         double y = held(layout.y(tg.y));
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        cairo_new_sub_path(cairo);
-        cairo_arc(cairo, x, y, style.font * 0.4, 0.0, 2.0 * M_PI);
-        cairo_set_source_rgb(cairo, 1.0, 1.0, 1.0);
-        cairo_fill_preserve(cairo);
-        cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
-        cairo_stroke(cairo);
+        Path marker;
+        marker.circle(x, y, style.font * 0.4);
+        canvas.fillAndStroke(marker, Paint{kWhite}, outline);
     }
-    cairo_restore(cairo);
 }
 
-void drawOverlayLabels(cairo_t* cairo, const PlotDescription& plot, const PictureLayout& layout,
+void drawOverlayLabels(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout,
                        const std::vector<Rect>& taken) {
     double margin = layout.style.font * 0.2;
     std::vector<Rect> placed = taken;
     for (const TgOverlay& tg : plot.glassTransitions) {
         if (!std::isfinite(tg.x) || !std::isfinite(tg.y)) continue;
-        TextLayout text(cairo, tg.label, layout.style.font);
-        if (text.empty()) continue;
+        TextExtent text = canvas.measureText(tg.label, {layout.style.font});
+        if (text.empty) continue;
         placed.push_back(placeBox(tgCandidates(tg, text, layout, margin), placed, layout.frame));
-        drawBoxedLabel(cairo, text, placed.back(), margin);
+        drawBoxedLabel(canvas, tg.label, layout, placed.back(), margin);
     }
     for (const CteOverlay& range : plot.cteRanges) {
         if (!std::isfinite(range.xFrom) || !std::isfinite(range.xTo)) continue;
-        TextLayout text(cairo, range.label, layout.style.font);
-        if (text.empty()) continue;
+        TextExtent text = canvas.measureText(range.label, {layout.style.font});
+        if (text.empty) continue;
         placed.push_back(
             placeBox(cteCandidates(range, text, layout, margin), placed, layout.frame));
-        drawBoxedLabel(cairo, text, placed.back(), margin);
+        drawBoxedLabel(canvas, range.label, layout, placed.back(), margin);
     }
 }
 

@@ -35,6 +35,10 @@ bool isDropped(char32_t cp) {
 
 }  // namespace
 
+char32_t firstCodePoint(std::string_view cleanUtf8, size_t& length) {
+    return decodeFirst(cleanUtf8, length);
+}
+
 std::string cleanText(std::string_view utf8) {
     std::string clean;
     clean.reserve(utf8.size());

@@ -12,6 +12,9 @@ namespace keldran::plot {
 // bidirectional embedding and isolate controls dropped.
 std::string cleanText(std::string_view utf8);
 
+// The code point that starts a cleaned text (not empty) and its length in bytes.
+char32_t firstCodePoint(std::string_view cleanUtf8, size_t& length);
+
 // Terminal columns of a cleaned text: two for East Asian wide characters, one
 // for every other character (never less than a terminal shows).
 int displayWidth(std::string_view cleanUtf8);

@@ -214,7 +214,44 @@ TEST(WindowsBuild, TheOtherCommandsGiveTheSameBytes) {
             << name << " differs";
 }
 
-// What the Windows build was made without is refused as a usage error that names it.
+// The SVG writer is ours in both builds, and so is every number it writes:
+// the same picture bytes for one and several data sets, the analysis marks,
+// the axes in degrees Celsius and a Japanese sample name in CP932.
+TEST(WindowsBuild, SvgPicturesAreTheLinuxBuildsBytes) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directory(dir / side);
+        writeDataSets(dir / side);
+        // 試料 in CP932.
+        writeDataSet(dir / side, "NAMED",
+                     batchtest::HeaderBytes()
+                         .integer(batchtest::kTMAmode, 1)
+                         .integer(batchtest::kSamplingTime, 5)
+                         .integer(batchtest::kMeasDataPoint, 3000)
+                         .text(40, "\x8E\x8E\x97\xBF")
+                         .bytes(),
+                     spreadCounts(3000, 7), spreadCounts(3000, 8));
+    }
+    const std::vector<std::string> commands = {
+        "plot -o a.svg SAMPLE", "plot -o b.svg --size 640x480 --x time SAMPLE LIMITS FULL",
+        "plot -o c.svg --celsius --y strain --cte 310:370 --tg auto SAMPLE",
+        "plot -o d.svg NAMED SHORT"};
+    for (size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        const std::string out = "stdout" + std::to_string(i);
+        const int linuxStatus =
+            run(quoted(KELDRAN_BINARY), commands[i], dir / "linux", dir / "linux" / out);
+        EXPECT_EQ(run(wine(), commands[i], dir / "windows", dir / "windows" / out), linuxStatus);
+        const std::string picture = std::string(1, static_cast<char>('a' + i)) + ".svg";
+        const std::string expected = readFile(dir / "linux" / picture);
+        EXPECT_NE(expected.find("<text"), std::string::npos);
+        EXPECT_TRUE(readFile(dir / "windows" / picture) == expected) << picture << " differs";
+    }
+}
+
+// What the Windows build was made without is refused as a usage error that
+// names it and what stands in for it.
 TEST(WindowsBuild, PicturesAndWorkbooksAreRefusedWithTheReason) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     TempDir dir;
@@ -225,16 +262,22 @@ TEST(WindowsBuild, PicturesAndWorkbooksAreRefusedWithTheReason) {
               2);
     EXPECT_NE(readFile(errors).find("-f xlsx needs libxlsxwriter"), std::string::npos)
         << readFile(errors);
-    EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " plot -o x.png SAMPLE 2>" +
-                         quoted(errors) + " >/dev/null"),
-              2);
-    EXPECT_NE(readFile(errors).find("a picture (-o) needs cairo and Pango"), std::string::npos)
-        << readFile(errors);
+    for (const char* name : {"x.png", "x.PDF"}) {
+        EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " plot -o " + name +
+                             " SAMPLE 2>" + quoted(errors) + " >/dev/null"),
+                  2);
+        EXPECT_EQ(readFile(errors),
+                  "keldran: a PNG or PDF picture (-o) needs cairo and Pango, which this build was "
+                  "made without: -o FILE.svg draws the same picture, and keldran view shows the "
+                  "curves in the browser\nTry 'keldran plot --help' for more information.\n");
+        EXPECT_FALSE(fs::exists(dir / name));
+    }
     EXPECT_FALSE(fs::exists(dir / "SAMPLE.xlsx"));
-    EXPECT_FALSE(fs::exists(dir / "x.png"));
     std::string help;
     runCommand(wine() + " --help", &help);
-    EXPECT_NE(help.find("plot -o: SVG, PNG and PDF pictures"), std::string::npos) << help;
+    EXPECT_NE(help.find("plot -o: PNG and PDF pictures (cairo and Pango); SVG stays"),
+              std::string::npos)
+        << help;
     EXPECT_NE(help.find("export -f xlsx: XLSX workbooks"), std::string::npos);
 }
 

@@ -1,8 +1,13 @@
-// Stands for plot/Picture*.cpp in the program: the pictures are drawn by the
-// module keldran-pictures, loaded at the first picture, so that no other run
-// waits for cairo, Pango and their libraries to load.
+// Stands for plot/cairo/ in the program: PNG and PDF are drawn by the module
+// keldran-pictures, loaded at the first such picture, so that no other run
+// waits for cairo, Pango and their libraries to load. Only the C boundary of
+// plot/module/PicturesModuleApi.h crosses to it.
+#include <new>
+#include <vector>
+
 #include "platform/Modules.h"
-#include "plot/Picture.h"
+#include "plot/PictureBackends.h"
+#include "plot/module/PicturesModuleApi.h"
 
 namespace keldran::plot {
 
@@ -16,26 +21,66 @@ Function* entry(const char* name) {
     return reinterpret_cast<Function*>(address);
 }
 
-}  // namespace
+KeldranPictureText textOf(const std::string& text) {
+    return KeldranPictureText{text.data(), text.size()};
+}
 
-std::string renderPicture(const PlotDescription& plot, PictureFormat format, PictureSize size) {
-    using Render = int(const PlotDescription*, int, int, int, std::string*, std::string*);
-    static Render* const render = entry<Render>("keldranRenderPicture");
-    std::string bytes;
-    std::string error;
-    switch (render(&plot, static_cast<int>(format), size.width, size.height, &bytes, &error)) {
-        case 0:
-            return bytes;
-        case 2:
-            throw std::invalid_argument(error);
-        default:
-            throw PictureError(error);
+KeldranPictureLine lineOf(const PlotLine& line) {
+    return KeldranPictureLine{line.slope, line.intercept, line.xFrom, line.xTo};
+}
+
+// The plot as the boundary's structs, pointing into `plot`.
+struct PlotInC {
+    std::vector<KeldranPictureSeries> series;
+    std::vector<KeldranPictureCte> cteRanges;
+    std::vector<KeldranPictureTg> glassTransitions;
+    KeldranPicturePlot plot{};
+
+    explicit PlotInC(const PlotDescription& from) {
+        for (const PlotSeries& one : from.series)
+            series.push_back(KeldranPictureSeries{textOf(one.label), one.colourIndex, one.x.data(),
+                                                  one.y.data(),
+                                                  std::min(one.x.size(), one.y.size())});
+        for (const CteOverlay& range : from.cteRanges)
+            cteRanges.push_back(
+                KeldranPictureCte{range.xFrom, range.xTo, lineOf(range.fit), textOf(range.label)});
+        for (const TgOverlay& tg : from.glassTransitions)
+            glassTransitions.push_back(
+                KeldranPictureTg{lineOf(tg.below), lineOf(tg.above), tg.x, tg.y, textOf(tg.label)});
+        plot = KeldranPicturePlot{
+            textOf(from.title), textOf(from.xTitle),     textOf(from.yTitle),
+            series.data(),      series.size(),           cteRanges.data(),
+            cteRanges.size(),   glassTransitions.data(), glassTransitions.size()};
+    }
+};
+
+// The sink's exceptions stay on this side of the boundary.
+int passBytes(void* context, const unsigned char* bytes, size_t length) {
+    try {
+        return (*static_cast<const PictureSink*>(context))(bytes, length) ? 0 : 1;
+    } catch (...) {
+        return 1;
     }
 }
 
+}  // namespace
+
+void cairoPicture(const PlotDescription& plot, PictureFormat format, PictureSize size,
+                  const PictureSink& sink) {
+    static KeldranRenderPicture* const render = entry<KeldranRenderPicture>("keldranRenderPicture");
+    PlotInC inC(plot);
+    char message[512] = "";
+    int status =
+        render(&inC.plot, format == PictureFormat::Png ? KELDRAN_PICTURE_PNG : KELDRAN_PICTURE_PDF,
+               size.width, size.height, passBytes, const_cast<PictureSink*>(&sink), message,
+               sizeof message);
+    if (status == KELDRAN_PICTURE_BAD_SIZE) throw std::invalid_argument(message);
+    if (status != KELDRAN_PICTURE_DONE) throw PictureError(message);
+}
+
 int missingGlyphCount(std::string_view text) {
-    using Count = int(const char*, size_t);
-    static Count* const count = entry<Count>("keldranMissingGlyphCount");
+    static KeldranMissingGlyphCount* const count =
+        entry<KeldranMissingGlyphCount>("keldranMissingGlyphCount");
     return count(text.data(), text.size());
 }
 
@@ -43,7 +88,7 @@ void releasePictureFonts() {
     std::string error;
     // Nothing to release when no picture was drawn.
     if (void* address = moduleSymbol("keldran-pictures", "keldranReleasePictureFonts", error))
-        reinterpret_cast<void (*)()>(address)();
+        reinterpret_cast<KeldranReleasePictureFonts*>(address)();
 }
 
 }  // namespace keldran::plot

@@ -1,32 +1,92 @@
 // The entries of the picture module (keldran-pictures): what the program
-// loads when it draws a picture. No exception crosses them.
+// loads when it draws a PNG or a PDF. Every entry catches all: no exception
+// leaves the module.
+#include <algorithm>
+#include <cstring>
 #include <exception>
-#include <stdexcept>
+#include <string>
 
-#include "plot/Picture.h"
+#include "plot/PictureBackends.h"
+#include "plot/module/PicturesModuleApi.h"
 
-using keldran::plot::PictureFormat;
-using keldran::plot::PictureSize;
-using keldran::plot::PlotDescription;
+namespace keldran::plot {
+namespace {
+
+std::string textOf(const KeldranPictureText& text) {
+    return text.length ? std::string(text.bytes, text.length) : std::string();
+}
+
+PlotLine lineOf(const KeldranPictureLine& line) {
+    return PlotLine{line.slope, line.intercept, line.xFrom, line.xTo};
+}
+
+PlotDescription plotOf(const KeldranPicturePlot& in) {
+    PlotDescription plot;
+    plot.title = textOf(in.title);
+    plot.xTitle = textOf(in.xTitle);
+    plot.yTitle = textOf(in.yTitle);
+    for (size_t i = 0; i < in.seriesCount; ++i) {
+        const KeldranPictureSeries& series = in.series[i];
+        plot.series.push_back(PlotSeries{textOf(series.label),
+                                         series.colourIndex,
+                                         {series.x, series.x + series.count},
+                                         {series.y, series.y + series.count}});
+    }
+    for (size_t i = 0; i < in.cteCount; ++i) {
+        const KeldranPictureCte& range = in.cteRanges[i];
+        plot.cteRanges.push_back(
+            CteOverlay{range.xFrom, range.xTo, lineOf(range.fit), textOf(range.label)});
+    }
+    for (size_t i = 0; i < in.tgCount; ++i) {
+        const KeldranPictureTg& tg = in.glassTransitions[i];
+        plot.glassTransitions.push_back(
+            TgOverlay{lineOf(tg.below), lineOf(tg.above), tg.x, tg.y, textOf(tg.label)});
+    }
+    return plot;
+}
+
+void tell(const char* reason, char* message, size_t messageSize) {
+    if (!message || messageSize == 0) return;
+    size_t length = std::min(std::strlen(reason), messageSize - 1);
+    std::memcpy(message, reason, length);
+    message[length] = '\0';
+}
+
+int render(const KeldranPicturePlot* plot, int format, int width, int height,
+           KeldranPictureSink* sink, void* sinkContext, char* message, size_t messageSize) {
+    PictureSize size{width, height};
+    if (!pictureSizeFits(size) ||
+        (format != KELDRAN_PICTURE_PNG && format != KELDRAN_PICTURE_PDF)) {
+        tell("picture size out of range", message, messageSize);
+        return KELDRAN_PICTURE_BAD_SIZE;
+    }
+    try {
+        cairoPicture(plotOf(*plot),
+                     format == KELDRAN_PICTURE_PNG ? PictureFormat::Png : PictureFormat::Pdf, size,
+                     [&](const unsigned char* bytes, size_t length) {
+                         return sink(sinkContext, bytes, length) == 0;
+                     });
+        return KELDRAN_PICTURE_DONE;
+    } catch (const std::exception& e) {
+        tell(e.what(), message, messageSize);
+    } catch (...) {
+        tell("the picture failed", message, messageSize);
+    }
+    return KELDRAN_PICTURE_FAILED;
+}
+
+}  // namespace
+}  // namespace keldran::plot
 
 extern "C" {
 
-// 0 with the file's bytes; 1 with why cairo failed; 2 for a size out of range.
-__attribute__((visibility("default"))) int keldranRenderPicture(const PlotDescription* plot,
+__attribute__((visibility("default"))) int keldranRenderPicture(const KeldranPicturePlot* plot,
                                                                 int format, int width, int height,
-                                                                std::string* bytes,
-                                                                std::string* error) {
-    try {
-        *bytes = keldran::plot::renderPicture(*plot, static_cast<PictureFormat>(format),
-                                              PictureSize{width, height});
-        return 0;
-    } catch (const std::invalid_argument& e) {
-        *error = e.what();
-        return 2;
-    } catch (const std::exception& e) {
-        *error = e.what();
-        return 1;
-    }
+                                                                KeldranPictureSink* sink,
+                                                                void* sinkContext, char* message,
+                                                                size_t messageSize) {
+    return keldran::plot::render(plot, format, width, height, sink, sinkContext, message,
+                                 messageSize);
 }
 
 __attribute__((visibility("default"))) int keldranMissingGlyphCount(const char* text,
@@ -38,7 +98,16 @@ __attribute__((visibility("default"))) int keldranMissingGlyphCount(const char* 
     }
 }
 
-__attribute__((visibility("default"))) void keldranReleasePictureFonts() {
-    keldran::plot::releasePictureFonts();
+__attribute__((visibility("default"))) void keldranReleasePictureFonts(void) {
+    try {
+        keldran::plot::releasePictureFonts();
+    } catch (...) {
+    }
 }
 }
+
+// The entries have the types the boundary declares.
+[[maybe_unused]] static KeldranRenderPicture* const kRenderEntry = keldranRenderPicture;
+[[maybe_unused]] static KeldranMissingGlyphCount* const kCountEntry = keldranMissingGlyphCount;
+[[maybe_unused]] static KeldranReleasePictureFonts* const kReleaseEntry =
+    keldranReleasePictureFonts;

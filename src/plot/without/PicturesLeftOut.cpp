@@ -1,16 +1,12 @@
-// Stands for plot/Picture*.cpp in a build without cairo and Pango
-// (KELDRAN_PICTURES off, as for Windows): the text plots stay, and a
-// picture asked for is refused with the reason.
-#include "plot/Picture.h"
+// Stands for plot/cairo/ in a build without cairo and Pango (KELDRAN_PICTURES
+// off, as for Windows): SVG and the text plots stay, and a PNG or PDF asked
+// for is refused with the reason.
+#include "plot/PictureBackends.h"
 
 namespace keldran::plot {
 
-std::optional<PictureFormat> pictureFormatFor(std::string_view) {
-    return std::nullopt;
-}
-
-std::string renderPicture(const PlotDescription&, PictureFormat, PictureSize) {
-    throw PictureError("this build was made without cairo and Pango, which draw the pictures");
+void cairoPicture(const PlotDescription&, PictureFormat, PictureSize, const PictureSink&) {
+    throw PictureError("this build was made without cairo and Pango, which draw PNG and PDF");
 }
 
 int missingGlyphCount(std::string_view) {

@@ -1,4 +1,4 @@
-#include "plot/PictureText.h"
+#include "plot/cairo/TextLayout.h"
 
 #include <cmath>
 #include <string>

@@ -1,0 +1,92 @@
+// PNG and PDF pictures, drawn with cairo.
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <memory>
+#include <new>
+
+#include "plot/PictureBackends.h"
+#include "plot/PictureDrawing.h"
+#include "plot/PlotText.h"
+#include "plot/cairo/CairoCanvas.h"
+#include "plot/cairo/TextLayout.h"
+
+namespace keldran::plot {
+namespace {
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using Context = std::unique_ptr<cairo_t, ContextRelease>;
+
+cairo_status_t passBytes(void* closure, const unsigned char* data, unsigned int length) {
+    try {
+        bool taken = (*static_cast<const PictureSink*>(closure))(data, length);
+        return taken ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+}
+
+void check(cairo_status_t status, const char* step) {
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw PictureError(std::string(step) + ": " + cairo_status_to_string(status));
+    }
+}
+
+Surface pdfSurface(PictureSize size, const PictureSink& sink, const PlotDescription& plot) {
+    // The sink outlives the surface, which is finished before it goes.
+    void* closure = const_cast<PictureSink*>(&sink);
+    Surface surface(
+        cairo_pdf_surface_create_for_stream(passBytes, closure, size.width, size.height));
+    std::string title = cleanText(plot.title);
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "KELDRAN");
+    return surface;
+}
+
+void draw(cairo_surface_t* surface, const PlotDescription& plot, PictureSize size) {
+    check(cairo_surface_status(surface), "creating the surface");
+    Context cairo(cairo_create(surface));
+    CairoCanvas canvas(cairo.get());
+    drawPlot(canvas, plot, size.width, size.height);
+    check(cairo_status(cairo.get()), "drawing");
+}
+
+}  // namespace
+
+void cairoPicture(const PlotDescription& plot, PictureFormat format, PictureSize size,
+                  const PictureSink& sink) {
+    if (format == PictureFormat::Png) {
+        Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
+        draw(surface.get(), plot, size);
+        void* closure = const_cast<PictureSink*>(&sink);
+        check(cairo_surface_write_to_png_stream(surface.get(), passBytes, closure),
+              "writing the PNG");
+        return;
+    }
+    Surface surface = pdfSurface(size, sink, plot);
+    draw(surface.get(), plot, size);
+    cairo_surface_finish(surface.get());
+    check(cairo_surface_status(surface.get()), "finishing the file");
+}
+
+int missingGlyphCount(std::string_view text) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1));
+    Context cairo(cairo_create(surface.get()));
+    return TextLayout(cairo.get(), text, 12.0).unknownGlyphs();
+}
+
+void releasePictureFonts() {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+}
+
+}  // namespace keldran::plot
