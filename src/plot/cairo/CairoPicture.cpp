@@ -84,7 +84,16 @@ int missingGlyphCount(std::string_view text) {
 }
 
 void releasePictureFonts() {
+    PangoFontMap* fonts = pango_cairo_font_map_get_default();
+    g_object_ref(fonts);
     pango_cairo_font_map_set_default(nullptr);
+    // Pango sorts the fonts of a new font description on threads of its
+    // own, which hold the map while they run: cairo's caches go only once
+    // the map is ours alone, as taking them down under a thread aborts.
+    for (int waited = 0; waited < 2000 && G_OBJECT(fonts)->ref_count > 1; ++waited) g_usleep(1000);
+    const bool alone = G_OBJECT(fonts)->ref_count == 1;
+    g_object_unref(fonts);
+    if (!alone) return;
     cairo_debug_reset_static_data();
     FcFini();
 }
