@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "ground/Failure.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -20,11 +21,16 @@ NamedDataSets nameEveryDataSet(const std::vector<std::string>& arguments,
         }
     }
     named.earlierWriters.resize(named.files.size());
-    std::unordered_map<std::string, std::vector<size_t>> writers;  // by output, in order
+    // By output, in order. Names that differ only in case are one claim: on
+    // a file system that ignores case they are one file, and where case
+    // counts two such outputs (d.csv, D.csv) still leave one metadata file
+    // or one reader guessing. The other outputs of a data set (the metadata
+    // beside its data) share its output's base name, so they are claimed with it.
+    std::unordered_map<std::string, std::vector<size_t>> writers;
     for (size_t i = 0; i < named.files.size(); ++i) {
         const std::optional<DataSetFiles>& later = named.files[i];
         if (!later || later->outputPath.empty()) continue;
-        std::vector<size_t>& earlier = writers[later->outputPath];
+        std::vector<size_t>& earlier = writers[foldedName(later->outputPath)];
         named.earlierWriters[i] = earlier;
         earlier.push_back(i);
     }

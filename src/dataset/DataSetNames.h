@@ -28,17 +28,27 @@ class DirectoryNames {
 };
 
 // The argument names the ".DM" file (extension in any case) or the base path
-// without extension. The directories, the header and the channel files
-// resolve in any case; the output takes the header's base name and goes into
-// `outputDirectory`, or beside the header when that is empty, replacing a
-// ".TMA" file of that name in any case. Raises a Failure for an argument
-// without a base name.
+// without extension. The directories resolve in any case. An argument that
+// names an existing file exactly is that header; else the header is the base
+// name's ".DM" in its own spelling (extension in any case) before one in any
+// case. The channel files follow the header's spelling of the base name
+// first, then any case. The output takes that base name and goes into
+// `outputDirectory`, or beside the header when that is empty, replacing an
+// existing file of that name in any case unless a header in that directory
+// has that file's spelling (it is the other data set's output). Raises a
+// Failure for an argument without a base name.
 DataSetFiles nameDataSet(const std::string& argument, const std::string& outputDirectory,
                          bool toStandardOutput, const std::string& outputExtension = ".TMA",
                          DirectoryNames* directories = nullptr);
 
+// The same for the base name `baseName` in the resolved host directory
+// `directory` ("" or ending in "/"), the output beside the header: the
+// dialogue's data set.
+DataSetFiles nameDataSetIn(const std::string& directory, const std::string& baseName,
+                           const std::string& outputExtension);
+
 // The output of another kind beside `outputPath` (".json" beside "RUN1.csv"),
-// an existing file of that name in any case.
+// an existing file of that name in any case as nameDataSet takes one.
 std::string outputBeside(const std::string& outputPath, const std::string& outputExtension);
 
 }  // namespace keldran

@@ -7,6 +7,7 @@
 #include "dataset/Conversion.h"
 #include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
+#include "dialogue/DataSetChoice.h"
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
@@ -15,14 +16,6 @@
 namespace keldran {
 
 namespace {
-
-// A name this host cannot reach (one with a drive) is a path not found.
-std::string hostPathOf(const std::string& programName) {
-    std::optional<std::string> path = hostPathFor(programName);
-    if (!path)
-        raiseFailure(FailureNumber::pathNotFound, "no such drive or directory: " + programName);
-    return *path;
-}
 
 // Every sample is a check point of the interrupt and pause keys, and is
 // echoed before its line is written.
@@ -48,10 +41,8 @@ void writeLayout(RunState& state, Layout layout) {
 
 // The base name as the header file on the disk spells it ("SAMPLE" for
 // SAMPLE.DM, whatever was typed); as typed when there is no such file.
-std::string baseNameOnTheDisk(const std::string& headerFileName, const std::string& typed) {
-    const std::optional<std::string> path = hostPathFor(headerFileName);
-    if (!path) return typed;
-    const std::string& headerHostPath = *path;
+std::string baseNameOnTheDisk(const DataSetFiles& files, const std::string& typed) {
+    const std::string& headerHostPath = files.headerPath;
     const auto slash = headerHostPath.find_last_of('/');
     const std::string name =
         slash == std::string::npos ? headerHostPath : headerHostPath.substr(slash + 1);
@@ -64,15 +55,15 @@ std::string baseNameOnTheDisk(const std::string& headerFileName, const std::stri
 void openConversionFiles(RunState& state) {
     state.trapArmed = false;
     const DataSetLocation& at = state.location;
-    const std::string typedStem = at.drive + at.directory + at.baseName;
-    const std::string stem =
-        at.drive + at.directory + baseNameOnTheDisk(typedStem + ".DM", at.baseName);
+    const std::string where = at.drive + at.directory;
+    const std::optional<DataSetFiles> files = filesOfHeaderName(where + at.baseName + ".DM");
+    const std::string stem = where + (files ? baseNameOnTheDisk(*files, at.baseName) : at.baseName);
     state.outputFileName = stem + ".TMA";
-    const std::string channel0Path = hostPathOf(stem + ".0");
-    const std::string channel1Path = hostPathOf(stem + ".1");
-    const std::string outputPath = hostPathOf(state.outputFileName);
-    state.channels.emplace(channel0Path, channel1Path);
-    createOutputFile(state.output, outputPath);
+    // A name this host cannot reach (one with a drive) is a path not found.
+    if (!files)
+        raiseFailure(FailureNumber::pathNotFound, "no such drive or directory: " + stem + ".0");
+    state.channels.emplace(files->channel0Path, files->channel1Path);
+    createOutputFile(state.output, files->outputPath);
 }
 
 void writeCommaFile(RunState& state) {

@@ -4,16 +4,16 @@
 
 #include "dataset/HeaderFile.h"
 #include "dataset/ParameterReport.h"
+#include "dialogue/DataSetChoice.h"
 #include "ground/Failure.h"
-#include "platform/HostPaths.h"
 
 namespace keldran {
 
 void readHeader(RunState& state, const std::string& headerFileName) {
     keyCheckPoint(state.console);
-    const std::optional<std::string> hostPath = hostPathFor(headerFileName);
-    if (!hostPath) raiseFailure(FailureNumber::pathNotFound, "no such drive: " + headerFileName);
-    HeaderFile file(*hostPath);
+    const std::optional<DataSetFiles> files = filesOfHeaderName(headerFileName);
+    if (!files) raiseFailure(FailureNumber::pathNotFound, "no such drive: " + headerFileName);
+    HeaderFile file(files->headerPath);
     clearScreen(state.console);
     const HeaderRecord record = file.read();
     decodeHeader(record.bytes, state.header);

@@ -134,6 +134,17 @@ TEST(Conversion, AnExistingOutputFileIsReplaced) {
     EXPECT_EQ(set.output(), "273.04\t0\r\n");
 }
 
+TEST(Conversion, TheOutputOfAnotherDataSetSpeltInAnotherCaseIsLeftAlone) {
+    DataSet set("D", 5, 0.1f, 1);
+    set.writeChannels({3413}, {0});
+    test::writeFile(set.file(".DM"), std::string(256, '\0'));
+    test::writeFile(set.dir / "d.DM", std::string(256, '\0'));
+    test::writeFile(set.dir / "d.TMA", "the other's\r\n");
+    set.convert(2);
+    EXPECT_EQ(test::readFile(set.dir / "d.TMA"), "the other's\r\n");
+    EXPECT_EQ(set.output(), "273.04\t0\r\n");
+}
+
 TEST(Conversion, MissingChannelFileFailsBeforeAnythingIsCreated) {
     for (const char* missing : {".0", ".1"}) {
         DataSet set("GONE", 5, 0.1f, 3);
