@@ -1,18 +1,14 @@
 #include "terminal/posix/KeyWatch.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "console/KeyCodes.h"
 #include "console/TerminalPort.h"
 #include "platform/TemporaryFile.h"
+#include "platform/posix/TerminalMode.h"
+#include "platform/posix/TerminalSignals.h"
 #include "terminal/KeyDecoder.h"
-#include "terminal/posix/TerminalMode.h"
-#include "terminal/posix/TerminalSignals.h"
 
 namespace keldran {
 
@@ -29,18 +25,10 @@ int millisecondsUntil(Clock::time_point when, Clock::time_point now) {
 }  // namespace
 
 KeyWatch::KeyWatch(std::atomic<unsigned>& events, std::atomic<int>& terminateSignal)
-    : events_(events), terminateSignal_(terminateSignal) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wakeRead_ = fds[0];
-        wakeWrite_ = fds[1];
-    }
-}
+    : events_(events), terminateSignal_(terminateSignal) {}
 
 KeyWatch::~KeyWatch() {
     stop();
-    if (wakeRead_ >= 0) close(wakeRead_);
-    if (wakeWrite_ >= 0) close(wakeWrite_);
 }
 
 void KeyWatch::start(int inputFd, std::function<void()> onContinue) {
@@ -55,9 +43,7 @@ void KeyWatch::start(int inputFd, std::function<void()> onContinue) {
 
 void KeyWatch::stop() {
     if (!thread_.joinable()) return;
-    char quit = kWakeQuit;
-    while (write(wakeWrite_, &quit, 1) < 0 && errno == EINTR) {
-    }
+    wake_.send(kWakeQuit);
     thread_.join();
 }
 
@@ -134,10 +120,10 @@ void KeyWatch::deliver(std::vector<std::string>& keys, bool ended) {
 // Acts on the wake bytes; false when the port is closing.
 bool KeyWatch::drainWake(Clock::time_point now) {
     char codes[64];
-    ssize_t n;
+    std::size_t n;
     bool quit = false;
-    while ((n = read(wakeRead_, codes, sizeof codes)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
+    while ((n = wake_.take(codes, sizeof codes)) > 0) {
+        for (std::size_t i = 0; i < n; ++i) {
             switch (codes[i]) {
                 case kWakeQuit:
                     quit = true;
@@ -170,7 +156,6 @@ void KeyWatch::run() {
     std::vector<std::string> keys;
     bool inputOpen = inputFd_ >= 0;
     for (;;) {
-        pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {inputFd_, POLLIN, 0}};
         Clock::time_point now = Clock::now();
         int timeout = -1;  // nothing pending: sleep until something happens
         if (auto deadline = decoder.deadline()) timeout = millisecondsUntil(*deadline, now);
@@ -178,27 +163,27 @@ void KeyWatch::run() {
             int grace = millisecondsUntil(terminateDeadline_, now);
             timeout = timeout < 0 ? grace : std::min(timeout, grace);
         }
-        int ready = poll(fds, inputOpen ? 2 : 1, timeout);
-        if (ready < 0 && errno != EINTR) {
+        WakeOrInput ready = waitForWakeOrInput(wake_, inputOpen ? inputFd_ : -1, timeout);
+        if (ready.failed) {
             deliver(keys, true);  // no more keys can be read: the waits must not hang
             return;
         }
         now = Clock::now();
-        if (ready > 0 && fds[0].revents != 0 && !drainWake(now)) return;
+        if (ready.wake && !drainWake(now)) return;
         if (terminating_ && now >= terminateDeadline_) {
             // The program did not end in time (blocked in a write, perhaps):
             // what reached the output is kept under its name, as at any ending.
             placeRememberedTemporary();
             emergencyRestore();
-            _exit(128 + terminateSignal_.load());
+            std::_Exit(128 + terminateSignal_.load());
         }
         bool ended = false;
-        if (inputOpen && ready > 0 && fds[1].revents != 0) {
+        if (ready.input) {
             char buffer[4096];
-            ssize_t n = read(inputFd_, buffer, sizeof buffer);
-            if (n > 0) {
-                decoder.feed(std::string_view(buffer, static_cast<size_t>(n)), now, keys);
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            InputRead got = readInput(inputFd_, buffer, sizeof buffer);
+            if (got.bytes > 0) {
+                decoder.feed(std::string_view(buffer, got.bytes), now, keys);
+            } else if (got.ended) {
                 decoder.finish(keys);  // end of input, or a terminal hung up
                 inputOpen = false;
                 ended = true;

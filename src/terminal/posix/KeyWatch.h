@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/posix/TerminalIo.h"
+
 namespace keldran {
 
 class KeyWatch {
@@ -30,7 +32,7 @@ class KeyWatch {
     ~KeyWatch();
 
     // The write end of the wake pipe, for the signal handlers; -1 when the pipe failed.
-    int wakeFd() const { return wakeWrite_; }
+    int wakeFd() const { return wake_.writeFd(); }
     // Starts reading `inputFd` (-1: no input; the watch only wakes).
     // `onContinue` runs on the watch's thread after SIGCONT.
     void start(int inputFd, std::function<void()> onContinue);
@@ -57,8 +59,7 @@ class KeyWatch {
     std::atomic<unsigned>& events_;
     std::atomic<int>& terminateSignal_;
     int inputFd_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    WakePipe wake_;
     std::function<void()> onContinue_;
     std::thread thread_;
     std::mutex lock_;

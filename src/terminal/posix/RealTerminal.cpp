@@ -1,33 +1,21 @@
 #include "terminal/RealTerminal.h"
 
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 
+#include "platform/posix/TerminalIo.h"
+#include "platform/posix/TerminalMode.h"
+#include "platform/posix/TerminalSignals.h"
 #include "terminal/AnsiRenderer.h"
 #include "terminal/PacedTerminal.h"
 #include "terminal/PlainStream.h"
 #include "terminal/posix/KeyWatch.h"
-#include "terminal/posix/TerminalMode.h"
-#include "terminal/posix/TerminalSignals.h"
 
 namespace keldran {
 
 namespace {
-
-// The cheap clock of the hot path: no system call, a few milliseconds' grain.
-std::uint64_t coarseMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-           static_cast<std::uint64_t>(now.tv_nsec / 1000000);
-}
 
 class RealTerminal : public PacedTerminal {
   public:
@@ -66,16 +54,16 @@ class RealTerminal : public PacedTerminal {
 
 RealTerminal::RealTerminal(const TerminalSetup& setup)
     : setup_(setup), watch_(events, terminateSignal) {
-    bool outputIsTerminal = isatty(setup.outputFd) == 1;
-    interactive_ = isatty(setup.inputFd) == 1 && outputIsTerminal;
+    bool outputIsTerminal = isTerminal(setup.outputFd);
+    interactive_ = isTerminal(setup.inputFd) && outputIsTerminal;
     if (setup.escapes && outputIsTerminal)
         renderer_.emplace(RenderOptions{setup.colour, setup.tooSmallText});
     mode_.enter(setup.inputFd);
     if (setup.signals) {
-        armEmergencyRestore(setup.inputFd, mode_.active() ? &mode_.saved() : nullptr,
-                            setup.outputFd,
+        armEmergencyRestore(setup.inputFd, &mode_, setup.outputFd,
                             renderer_ ? AnsiRenderer::resetBytes() : std::string_view{});
-        installSignalHandlers(SignalSinks{&events, &terminateSignal, watch_.wakeFd()});
+        installSignalHandlers(SignalSinks{&events, kInterruptPending, kTerminateRequest,
+                                          &terminateSignal, watch_.wakeFd()});
     }
     watch_.start(setup.inputFd, [this] { mode_.reenter(); });
     if (renderer_) tooSmall_ = !windowLargeEnough();
@@ -98,24 +86,14 @@ RealTerminal::~RealTerminal() {
 }
 
 void RealTerminal::writeOut(std::string& bytes) {
-    size_t done = 0;
-    while (!outputGone_ && done < bytes.size()) {
-        ssize_t n = write(setup_.outputFd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd fd{setup_.outputFd, POLLOUT, 0};
-            poll(&fd, 1, -1);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
+    if (!outputGone_) {
+        WriteEnd end = writeWhole(setup_.outputFd, bytes);
+        outputGone_ = end != WriteEnd::written;
+        if (end == WriteEnd::brokenPipe) {
             // The reader of a pipe is gone: end as if told to (SIGPIPE), files closed.
-            outputGone_ = true;
-            if (n < 0 && errno == EPIPE) {
-                int none = 0;
-                terminateSignal.compare_exchange_strong(none, SIGPIPE);
-                events.fetch_or(kTerminateRequest);
-            }
+            int none = 0;
+            terminateSignal.compare_exchange_strong(none, SIGPIPE);
+            events.fetch_or(kTerminateRequest);
         }
     }
     bytes.clear();
@@ -151,9 +129,7 @@ void RealTerminal::render(const ScreenModel& screen) {
 }
 
 void RealTerminal::pauseBriefly() {
-    timespec pause{0, 200 * 1000 * 1000};
-    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    sleepMilliseconds(200);
 }
 
 }  // namespace
@@ -161,7 +137,7 @@ void RealTerminal::pauseBriefly() {
 void dieOfSignal(int signalNumber) {
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
-    _exit(128 + signalNumber);  // a signal that does not end the process by default
+    std::_Exit(128 + signalNumber);  // a signal that does not end the process by default
 }
 
 TerminalSetup setupFromEnvironment() {

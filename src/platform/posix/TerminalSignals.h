@@ -1,5 +1,5 @@
 // The signals that reach the terminal program. Handlers only set flags and
-// write one byte to a wake pipe; the key watch's thread does the rest.
+// write one byte to a wake pipe; the terminal's key watch does the rest.
 #pragma once
 
 #include <atomic>
@@ -15,6 +15,8 @@ inline constexpr char kWakeQuit = 'Q';       // the port is closing
 
 struct SignalSinks {
     std::atomic<unsigned>* events;
+    unsigned interruptBit;  // set in *events by SIGINT
+    unsigned terminateBit;  // set in *events by SIGTERM and SIGHUP
     std::atomic<int>* terminateSignal;
     int wakeFd;  // non-blocking write end of the wake pipe
 };

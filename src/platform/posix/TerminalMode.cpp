@@ -1,6 +1,7 @@
-#include "terminal/posix/TerminalMode.h"
+#include "platform/posix/TerminalMode.h"
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,31 +26,45 @@ volatile sig_atomic_t emergencyArmed = 0;
 
 }  // namespace
 
+struct TerminalMode::Settings {
+    termios saved{};
+    termios raw{};
+};
+
+TerminalMode::TerminalMode() : settings_(std::make_unique<Settings>()) {}
+
+TerminalMode::~TerminalMode() {
+    restore();
+}
+
 bool TerminalMode::enter(int fd) {
-    if (fd_ >= 0 || !isatty(fd) || tcgetattr(fd, &saved_) != 0) return false;
-    raw_ = saved_;
-    raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw_.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-    raw_.c_cflag |= CS8;
-    raw_.c_cc[VMIN] = 1;
-    raw_.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &raw_) != 0) return false;
+    termios& saved = settings_->saved;
+    termios& raw = settings_->raw;
+    if (fd_ >= 0 || !isatty(fd) || tcgetattr(fd, &saved) != 0) return false;
+    raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) return false;
     fd_ = fd;
     return true;
 }
 
 void TerminalMode::reenter() const {
-    if (fd_ >= 0) tcsetattr(fd_, TCSANOW, &raw_);
+    if (fd_ >= 0) tcsetattr(fd_, TCSANOW, &settings_->raw);
 }
 
 void TerminalMode::restore() {
     if (fd_ < 0) return;
-    tcsetattr(fd_, TCSANOW, &saved_);
+    tcsetattr(fd_, TCSANOW, &settings_->saved);
     fd_ = -1;
 }
 
-void armEmergencyRestore(int terminalFd, const termios* saved, int outputFd,
+void armEmergencyRestore(int terminalFd, const TerminalMode* mode, int outputFd,
                          std::string_view resetBytes) {
+    const termios* saved = mode && mode->active() ? &mode->settings_->saved : nullptr;
     emergencyArmed = 0;
     emergency.terminalFd = saved ? terminalFd : -1;
     if (saved) emergency.saved = *saved;

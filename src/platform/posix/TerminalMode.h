@@ -3,18 +3,17 @@
 // restore that a fatal signal's handler runs.
 #pragma once
 
-#include <termios.h>
-
+#include <memory>
 #include <string_view>
 
 namespace keldran {
 
 class TerminalMode {
   public:
-    TerminalMode() = default;
+    TerminalMode();
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
-    ~TerminalMode() { restore(); }
+    ~TerminalMode();
 
     // Saves the settings of `fd` and switches it to raw mode: no echo, no
     // line editing, no signal keys, no flow control, no CR translation.
@@ -25,17 +24,19 @@ class TerminalMode {
     // The saved settings, exactly; nothing when enter() did not switch.
     void restore();
     bool active() const { return fd_ >= 0; }
-    const termios& saved() const { return saved_; }
 
   private:
+    friend void armEmergencyRestore(int, const TerminalMode*, int, std::string_view);
+    struct Settings;
+
     int fd_ = -1;
-    termios saved_{};
-    termios raw_{};
+    std::unique_ptr<Settings> settings_;
 };
 
-// Readies the emergency restore: the settings to put back on `terminalFd`
-// (none when null) and the bytes to write to `outputFd` (none when empty).
-void armEmergencyRestore(int terminalFd, const termios* saved, int outputFd,
+// Readies the emergency restore: the saved settings of `mode` to put back on
+// `terminalFd` (none when null or not active) and the bytes to write to
+// `outputFd` (none when empty).
+void armEmergencyRestore(int terminalFd, const TerminalMode* mode, int outputFd,
                          std::string_view resetBytes);
 void disarmEmergencyRestore();
 // Async-signal-safe: tcsetattr and write(2) only.

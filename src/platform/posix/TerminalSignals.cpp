@@ -1,4 +1,4 @@
-#include "terminal/posix/TerminalSignals.h"
+#include "platform/posix/TerminalSignals.h"
 
 #include <unistd.h>
 
@@ -7,10 +7,9 @@
 #include <csignal>
 #include <iterator>
 
-#include "console/TerminalPort.h"
 #include "platform/EndingSignals.h"
 #include "platform/TemporaryFile.h"
-#include "terminal/posix/TerminalMode.h"
+#include "platform/posix/TerminalMode.h"
 
 namespace keldran {
 
@@ -18,6 +17,8 @@ namespace {
 
 std::atomic<unsigned>* sinkEvents = nullptr;
 std::atomic<int>* sinkTerminate = nullptr;
+unsigned sinkInterruptBit = 0;
+unsigned sinkTerminateBit = 0;
 volatile sig_atomic_t sinkWakeFd = -1;
 
 constexpr int kFlagSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT, SIGTSTP};
@@ -48,7 +49,7 @@ void wake(char code) {
 void onFlagSignal(int sig) {
     switch (sig) {
         case SIGINT:
-            if (sinkEvents) sinkEvents->fetch_or(kInterruptPending);
+            if (sinkEvents) sinkEvents->fetch_or(sinkInterruptBit);
             wake(kWakeInterrupt);
             break;
         case SIGTERM:
@@ -57,7 +58,7 @@ void onFlagSignal(int sig) {
                 int none = 0;
                 sinkTerminate->compare_exchange_strong(none, sig);
             }
-            if (sinkEvents) sinkEvents->fetch_or(kTerminateRequest);
+            if (sinkEvents) sinkEvents->fetch_or(sinkTerminateBit);
             wake(kWakeTerminate);
             break;
         case SIGWINCH:
@@ -110,6 +111,8 @@ void install(int sig, void (*handler)(int), int flags) {
 void installSignalHandlers(const SignalSinks& sinks) {
     sinkEvents = sinks.events;
     sinkTerminate = sinks.terminateSignal;
+    sinkInterruptBit = sinks.interruptBit;
+    sinkTerminateBit = sinks.terminateBit;
     sinkWakeFd = sinks.wakeFd;
     for (int sig : kFlagSignals) install(sig, onFlagSignal, SA_RESTART);
     install(SIGPIPE, SIG_IGN, 0);
