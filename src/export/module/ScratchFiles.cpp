@@ -1,5 +1,15 @@
 #include "export/module/ScratchFiles.h"
 
+// Where the library is a shared library of the C library with fopencookie
+// (glibc), the module stands in for its lxw_tmpfile; elsewhere (linked in
+// statically, as on Windows) the library makes its parts in
+// scratch_directory itself, and a failed write of a part is not seen there.
+#if defined(__GLIBC__)
+#define KELDRAN_LENDS_SCRATCH_FILES 1
+#else
+#define KELDRAN_LENDS_SCRATCH_FILES 0
+#endif
+
 extern "C" {
 #include <xlsxwriter/third_party/tmpfileplus.h>
 }
@@ -13,6 +23,8 @@ namespace {
 
 // The workbook being written on this thread: each worker writes its own.
 thread_local ScratchFiles* current = nullptr;
+
+#if KELDRAN_LENDS_SCRATCH_FILES
 
 // A part: the lent file behind a stream that keeps the first failure.
 struct Part {
@@ -76,6 +88,8 @@ std::FILE* lentPart(ScratchFiles& owner) {
     return stream;
 }
 
+#endif
+
 }  // namespace
 
 ScratchFiles::ScratchFiles(const KeldranXlsxTarget& target) : target_(target), outer_(current) {
@@ -88,6 +102,7 @@ ScratchFiles::~ScratchFiles() {
 
 }  // namespace keldran::xlsx
 
+#if KELDRAN_LENDS_SCRATCH_FILES
 // libxlsxwriter asks for each temporary file by this name ("so it can be
 // over-ridden with a user defined version"): the module's definition comes
 // first in the library's lookup, as the module loads before it. Outside a
@@ -97,3 +112,4 @@ extern "C" __attribute__((visibility("default"))) std::FILE* lxw_tmpfile(char* t
     if (!owner || !owner->target().open_scratch) return tmpfileplus(tmpdir, nullptr, nullptr, 0);
     return keldran::xlsx::lentPart(*owner);
 }
+#endif

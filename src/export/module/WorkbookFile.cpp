@@ -101,7 +101,12 @@ void addLengthChart(lxw_workbook* lib, SheetWriter& w, const KeldranXlsxWorkbook
 void quietLibraryMessages() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (std::FILE* sink = std::fopen("/dev/null", "w")) stderr = sink;
+#ifdef _WIN32
+        const char* nowhere = "NUL";
+#else
+        const char* nowhere = "/dev/null";
+#endif
+        if (std::FILE* sink = std::fopen(nowhere, "w")) stderr = sink;
     });
 }
 
