@@ -1,5 +1,8 @@
 #include "export/module/ScratchFiles.h"
 
+#include <cerrno>
+#include <cstdio>  // before the test below: it defines __GLIBC__
+
 // Where the library is a shared library of the C library with fopencookie
 // (glibc), the module stands in for its lxw_tmpfile; elsewhere (linked in
 // statically, as on Windows) the library makes its parts in
@@ -13,9 +16,6 @@
 extern "C" {
 #include <xlsxwriter/third_party/tmpfileplus.h>
 }
-
-#include <cerrno>
-#include <cstdio>
 
 namespace keldran::xlsx {
 
