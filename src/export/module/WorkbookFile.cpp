@@ -50,7 +50,7 @@ struct SheetWriter {
 void writeDataSheet(SheetWriter& w, const KeldranXlsxWorkbook& book) {
     for (lxw_col_t c = 0; c < 6; ++c) w.text(0, c, book.data_headings[c]);
     worksheet_freeze_panes(w.sheet, 1, 0);
-    worksheet_set_column(w.sheet, 0, 5, 18, nullptr);
+    w.keep(worksheet_set_column(w.sheet, 0, 5, 18, nullptr));
     const lxw_col_t columns = book.has_strain ? 6 : 5;
     for (size_t i = 0; i < book.data_row_count; ++i) {
         const auto row = static_cast<lxw_row_t>(i + 1);
@@ -59,9 +59,9 @@ void writeDataSheet(SheetWriter& w, const KeldranXlsxWorkbook& book) {
 }
 
 void writeMetadataSheet(SheetWriter& w, const KeldranXlsxWorkbook& book) {
-    worksheet_set_column(w.sheet, 0, 0, 32, nullptr);
-    worksheet_set_column(w.sheet, 1, 1, 28, nullptr);
-    worksheet_set_column(w.sheet, 2, 2, 32, nullptr);
+    w.keep(worksheet_set_column(w.sheet, 0, 0, 32, nullptr));
+    w.keep(worksheet_set_column(w.sheet, 1, 1, 28, nullptr));
+    w.keep(worksheet_set_column(w.sheet, 2, 2, 32, nullptr));
     for (size_t i = 0; i < book.metadata_row_count; ++i) {
         const KeldranXlsxMetadataRow& r = book.metadata_rows[i];
         const auto row = static_cast<lxw_row_t>(i);
