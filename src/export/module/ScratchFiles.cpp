@@ -9,13 +9,12 @@
 // scratch_directory itself, and a failed write of a part is not seen there.
 #if defined(__GLIBC__)
 #define KELDRAN_LENDS_SCRATCH_FILES 1
-#else
-#define KELDRAN_LENDS_SCRATCH_FILES 0
-#endif
-
 extern "C" {
 #include <xlsxwriter/third_party/tmpfileplus.h>
 }
+#else
+#define KELDRAN_LENDS_SCRATCH_FILES 0
+#endif
 
 namespace keldran::xlsx {
 

@@ -98,16 +98,14 @@ void addLengthChart(lxw_workbook* lib, SheetWriter& w, const KeldranXlsxWorkbook
 // The library prints its errors, file names and all, on the C stream
 // stderr; every failure comes back in the result instead, and the program
 // writes the one message. The program itself never writes to that stream.
+// (Where stderr is no variable, as with mingw's C library, they stay.)
 void quietLibraryMessages() {
+#ifndef _WIN32
     static std::once_flag once;
     std::call_once(once, [] {
-#ifdef _WIN32
-        const char* nowhere = "NUL";
-#else
-        const char* nowhere = "/dev/null";
-#endif
-        if (std::FILE* sink = std::fopen(nowhere, "w")) stderr = sink;
+        if (std::FILE* sink = std::fopen("/dev/null", "w")) stderr = sink;
     });
+#endif
 }
 
 void fail(KeldranXlsxResult& result, int status, int hostError, std::string_view why) {
