@@ -125,6 +125,70 @@ Parsed<double> parseLength(std::string_view text) {
     return Parsed<double>{toDouble(*d), {}};
 }
 
+Parsed<SegmentChoice> parseSegment(std::string_view text) {
+    if (text == "heating") return Parsed<SegmentChoice>{SegmentChoice{}, {}};
+    if (text == "cooling")
+        return Parsed<SegmentChoice>{SegmentChoice{SegmentPick::firstCooling, 0}, {}};
+    if (text == "all") return Parsed<SegmentChoice>{SegmentChoice{SegmentPick::all, 0}, {}};
+    std::optional<Decimal> d = parseDecimal(text);
+    if (!d || d->scale != 0 || d->mantissa < 1 || d->mantissa > 1000000 ||
+        text.find('.') != std::string_view::npos)
+        return failure<SegmentChoice>(quoted(text) +
+                                      " is not heating, cooling, all or a segment's number");
+    return Parsed<SegmentChoice>{SegmentChoice{SegmentPick::number, static_cast<int>(d->mantissa)},
+                                 {}};
+}
+
+namespace {
+
+// A decimal number at least 0 (or above 0 when `positive`).
+std::optional<double> parseAmount(std::string_view text, bool positive) {
+    std::optional<Decimal> d = parseDecimal(text);
+    if (!d || d->mantissa < 0 || (positive && d->mantissa == 0)) return std::nullopt;
+    return toDouble(*d);
+}
+
+std::optional<std::string> readAlphaOptions(const AnalysisOptionTexts& options,
+                                            AnalysisRequest& request) {
+    request.alpha = options.alpha;
+    if (!options.alpha && (options.window || options.reference))
+        return std::string(options.window ? "--window" : "--reference") +
+               " is used only by --alpha";
+    if (options.window) {
+        std::optional<double> window = parseAmount(*options.window, true);
+        if (!window)
+            return "--window: " + quoted(*options.window) + " is not a positive number of kelvin";
+        request.alphaWindowK = *window;
+    }
+    if (options.reference) {
+        Parsed<double> reference = parseTemperature(*options.reference);
+        if (!reference) return "--reference: " + reference.error;
+        request.referenceK = *reference.value;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readRunOptions(const AnalysisOptionTexts& options,
+                                          AnalysisRequest& request) {
+    if (options.segment) {
+        Parsed<SegmentChoice> segment = parseSegment(*options.segment);
+        if (!segment) return "--segment: " + segment.error;
+        request.segment = *segment.value;
+    }
+    if (options.skip) {
+        std::optional<double> skip = parseAmount(*options.skip, false);
+        if (!skip) return "--skip: " + quoted(*options.skip) + " is not a number of seconds";
+        request.skipSeconds = *skip;
+    }
+    if (options.blank) {
+        if (options.blank->empty()) return std::string("--blank: no data set named");
+        request.blank = *options.blank;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 Parsed<AnalysisRequest> parseRequest(const AnalysisOptionTexts& options) {
     AnalysisRequest request;
     for (const std::string& text : options.cte) {
@@ -136,7 +200,7 @@ Parsed<AnalysisRequest> parseRequest(const AnalysisOptionTexts& options) {
         Parsed<TgChoice> tg = parseTg(*options.tg);
         if (!tg) return failure<AnalysisRequest>("--tg: " + tg.error);
         request.tg = *tg.value;
-    } else if (request.cte.empty()) {
+    } else if (request.cte.empty() && !options.alpha) {
         request.tg.method = TgMethod::automatic;
     }
     if (options.range) {
@@ -151,6 +215,10 @@ Parsed<AnalysisRequest> parseRequest(const AnalysisOptionTexts& options) {
         if (!length) return failure<AnalysisRequest>("--length: " + length.error);
         request.initialLengthUm = *length.value;
     }
+    if (std::optional<std::string> error = readRunOptions(options, request))
+        return failure<AnalysisRequest>(*error);
+    if (std::optional<std::string> error = readAlphaOptions(options, request))
+        return failure<AnalysisRequest>(*error);
     return Parsed<AnalysisRequest>{std::move(request), {}};
 }
 

@@ -23,11 +23,29 @@ struct TgChoice {
     TemperatureRange above;
 };
 
+// Which part of the run is analysed: by default its first heating segment.
+enum class SegmentPick { firstHeating, firstCooling, number, all };
+
+struct SegmentChoice {
+    SegmentPick pick = SegmentPick::firstHeating;
+    int number = 0;  // from 1, for SegmentPick::number
+};
+
+// 20 C, the reference of the mean ("technical") expansion coefficient.
+inline constexpr double kDefaultReferenceK = 293.15;
+inline constexpr double kDefaultAlphaWindowK = 10;
+
 struct AnalysisRequest {
     std::vector<TemperatureRange> cte;  // in the order given
     TgChoice tg;
     std::optional<TemperatureRange> autoRange;  // --range: all samples when absent
     std::optional<double> initialLengthUm;      // --length: the header's when absent
+    SegmentChoice segment;
+    double skipSeconds = 0;            // --skip: the settling time left out at the start
+    std::optional<std::string> blank;  // --blank: a header file, or "auto" for the header's
+    bool alpha = false;                // --alpha: alpha(T) is asked
+    double alphaWindowK = kDefaultAlphaWindowK;
+    double referenceK = kDefaultReferenceK;
 };
 
 // A parsed value, or the one-line English reason why there is none.
@@ -60,11 +78,20 @@ struct AnalysisOptionTexts {
     std::optional<std::string> tg;
     std::optional<std::string> range;
     std::optional<std::string> length;
+    std::optional<std::string> segment;
+    std::optional<std::string> skip;
+    std::optional<std::string> blank;
+    bool alpha = false;
+    std::optional<std::string> window;
+    std::optional<std::string> reference;
 };
+
+// "heating", "cooling", "all" or a segment's number from 1.
+Parsed<SegmentChoice> parseSegment(std::string_view text);
 
 // The whole request. With neither --cte nor --tg, the Tg is found
 // automatically. --range belongs to the automatic Tg only, so it is an
-// error with any other choice.
+// error with any other choice; --window and --reference belong to --alpha.
 Parsed<AnalysisRequest> parseRequest(const AnalysisOptionTexts& options);
 
 // --length when given, else the header's TMAinitialLength.

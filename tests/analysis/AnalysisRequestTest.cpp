@@ -95,6 +95,19 @@ TEST(AnalysisRequest, TgIsAutoOrTwoRanges) {
     EXPECT_NE(tg.error.find("\"450:400\""), std::string::npos) << tg.error;
 }
 
+using Text = std::optional<std::string>;
+
+// The texts of --cte, --tg, --range and --length; the rest absent.
+AnalysisOptionTexts optionTexts(std::vector<std::string> cte, Text tg = {}, Text range = {},
+                                Text length = {}) {
+    AnalysisOptionTexts texts;
+    texts.cte = std::move(cte);
+    texts.tg = std::move(tg);
+    texts.range = std::move(range);
+    texts.length = std::move(length);
+    return texts;
+}
+
 TEST(AnalysisRequest, WithoutCteOrTgTheTgIsAutomatic) {
     Parsed<AnalysisRequest> r = parseRequest({});
     ASSERT_TRUE(r) << r.error;
@@ -102,8 +115,11 @@ TEST(AnalysisRequest, WithoutCteOrTgTheTgIsAutomatic) {
     EXPECT_EQ(r.value->tg.method, TgMethod::automatic);
     EXPECT_FALSE(r.value->autoRange);
     EXPECT_FALSE(r.value->initialLengthUm);
+    EXPECT_EQ(r.value->segment.pick, SegmentPick::firstHeating);
+    EXPECT_EQ(r.value->skipSeconds, 0);
+    EXPECT_FALSE(r.value->blank);
 
-    r = parseRequest({{"300:350", "400:450"}, std::nullopt, std::nullopt, "5000.5"});
+    r = parseRequest(optionTexts({"300:350", "400:450"}, {}, {}, "5000.5"));
     ASSERT_TRUE(r) << r.error;
     ASSERT_EQ(r.value->cte.size(), 2u);
     EXPECT_EQ(r.value->cte[1].fromK, 400);
@@ -112,14 +128,53 @@ TEST(AnalysisRequest, WithoutCteOrTgTheTgIsAutomatic) {
     EXPECT_EQ(initialLengthUm(*r.value, 1234), 5000.5);
     EXPECT_EQ(initialLengthUm(AnalysisRequest{}, 1234), 1234.0);
 
-    r = parseRequest({{"300:350"}, "auto", "310:500", std::nullopt});
+    r = parseRequest(optionTexts({"300:350"}, "auto", "310:500"));
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(r.value->tg.method, TgMethod::automatic);
     ASSERT_TRUE(r.value->autoRange);
     EXPECT_EQ(r.value->autoRange->toK, 500);
-    r = parseRequest({{}, std::nullopt, "310:500", std::nullopt});
+    r = parseRequest(optionTexts({}, {}, "310:500"));
     ASSERT_TRUE(r) << r.error;
     EXPECT_TRUE(r.value->autoRange);
+}
+
+TEST(AnalysisRequest, SegmentSkipBlankAndAlpha) {
+    struct Case {
+        const char* text;
+        SegmentPick pick;
+        int number;
+    };
+    for (const Case& c : {Case{"heating", SegmentPick::firstHeating, 0},
+                          Case{"cooling", SegmentPick::firstCooling, 0},
+                          Case{"all", SegmentPick::all, 0}, Case{"3", SegmentPick::number, 3}}) {
+        Parsed<SegmentChoice> segment = parseSegment(c.text);
+        ASSERT_TRUE(segment) << c.text << segment.error;
+        EXPECT_EQ(segment.value->pick, c.pick) << c.text;
+        EXPECT_EQ(segment.value->number, c.number) << c.text;
+    }
+    for (const char* bad : {"0", "-1", "1.5", "Heating", "", "first"})
+        EXPECT_FALSE(parseSegment(bad)) << bad;
+
+    AnalysisOptionTexts texts = optionTexts({"300:350"});
+    texts.skip = "120.5";
+    texts.blank = "auto";
+    Parsed<AnalysisRequest> r = parseRequest(texts);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.value->skipSeconds, 120.5);
+    EXPECT_EQ(r.value->blank, "auto");
+
+    // --alpha alone asks no Tg; its window and reference in K or C.
+    texts = {};
+    texts.alpha = true;
+    texts.window = "5";
+    texts.reference = "25C";
+    r = parseRequest(texts);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_TRUE(r.value->alpha);
+    EXPECT_EQ(r.value->tg.method, TgMethod::none);
+    EXPECT_EQ(r.value->alphaWindowK, 5);
+    EXPECT_EQ(r.value->referenceK, 298.15);
+    EXPECT_EQ(parseRequest({}).value->referenceK, 293.15);
 }
 
 TEST(AnalysisRequest, ErrorsNameTheOption) {
@@ -127,15 +182,35 @@ TEST(AnalysisRequest, ErrorsNameTheOption) {
         AnalysisOptionTexts options;
         const char* start;
     };
+    const auto with = [](void (*set)(AnalysisOptionTexts&)) {
+        AnalysisOptionTexts texts;
+        set(texts);
+        return texts;
+    };
     const Case cases[] = {
-        {{{"300:350", "350"}, std::nullopt, std::nullopt, std::nullopt}, "--cte: "},
-        {{{}, "300:350", std::nullopt, std::nullopt}, "--tg: "},
-        {{{}, "auto", "500:400", std::nullopt}, "--range: "},
-        {{{"300:350"}, std::nullopt, "300:500", std::nullopt}, "--range is used only by"},
-        {{{}, "300:350,400:450", "300:500", std::nullopt}, "--range is used only by"},
-        {{{}, std::nullopt, std::nullopt, "0"}, "--length: "},
-        {{{}, std::nullopt, std::nullopt, "-5"}, "--length: "},
-        {{{}, std::nullopt, std::nullopt, "5000um"}, "--length: "},
+        {optionTexts({"300:350", "350"}), "--cte: "},
+        {optionTexts({}, "300:350"), "--tg: "},
+        {optionTexts({}, "auto", "500:400"), "--range: "},
+        {optionTexts({"300:350"}, {}, "300:500"), "--range is used only by"},
+        {optionTexts({}, "300:350,400:450", "300:500"), "--range is used only by"},
+        {optionTexts({}, {}, {}, "0"), "--length: "},
+        {optionTexts({}, {}, {}, "-5"), "--length: "},
+        {optionTexts({}, {}, {}, "5000um"), "--length: "},
+        {with([](AnalysisOptionTexts& t) { t.segment = "second"; }), "--segment: "},
+        {with([](AnalysisOptionTexts& t) { t.skip = "-1"; }), "--skip: "},
+        {with([](AnalysisOptionTexts& t) { t.blank = ""; }), "--blank: "},
+        {with([](AnalysisOptionTexts& t) { t.window = "5"; }), "--window is used only by"},
+        {with([](AnalysisOptionTexts& t) { t.reference = "20C"; }), "--reference is used only"},
+        {with([](AnalysisOptionTexts& t) {
+             t.alpha = true;
+             t.window = "0";
+         }),
+         "--window: "},
+        {with([](AnalysisOptionTexts& t) {
+             t.alpha = true;
+             t.reference = "hot";
+         }),
+         "--reference: "},
     };
     for (const Case& c : cases) {
         Parsed<AnalysisRequest> r = parseRequest(c.options);

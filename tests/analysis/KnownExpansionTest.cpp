@@ -93,7 +93,7 @@ TEST(KnownExpansion, StraightLineHasNoTransition) {
         DataSetAnalysis a =
             analyseDataSet({"LINE.DM", "", samples, curve.initialLengthUm}, request);
         expectWithin(*a.cte[0].fitPerK, curve.alphaBelow, 0.02, "fit");
-        EXPECT_EQ(a.tg->error, "no transition found");
+        EXPECT_EQ(a.tg->error, "no transition found: the curve shows no break");
         EXPECT_FALSE(a.tg->tgK);
         EXPECT_FALSE(everythingComputed(a));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 
 namespace keldran::analysis::test {
@@ -73,9 +74,98 @@ std::vector<SamplePoint> pointsOf(const std::vector<std::pair<float, float>>& va
     for (const auto& [kelvin, length] : values) {
         SamplePoint p;
         p.number = static_cast<int16_t>(points.size() + 1);
+        p.timeSec = static_cast<float>(points.size());
         p.temperatureK = kelvin;
         p.lengthUm = length;
         points.push_back(p);
+    }
+    return points;
+}
+
+namespace {
+
+// The integral of a logistic step of scale w from 0 to x: w log(1 + e^(x/w)),
+// a hinge max(x, 0) when w is 0.
+double softHinge(double x, double w) {
+    if (w <= 0) return std::max(x, 0.0);
+    const double z = x / w;
+    return z > 30 ? x : w * std::log1p(std::exp(z));
+}
+
+}  // namespace
+
+LengthCurve transitionsCurve(double initialLengthUm, double startK, std::vector<double> glassK,
+                             std::vector<double> alphas, double roundingK) {
+    return [=](double kelvin) {
+        double strain = alphas[0] * (kelvin - startK);
+        for (std::size_t i = 0; i < glassK.size(); ++i)
+            strain += (alphas[i + 1] - alphas[i]) * (softHinge(kelvin - glassK[i], roundingK) -
+                                                     softHinge(startK - glassK[i], roundingK));
+        return initialLengthUm * strain;
+    };
+}
+
+LengthCurve tableCurve(double initialLengthUm, double startK,
+                       std::vector<std::pair<double, double>> table) {
+    // The integral of the piecewise-linear alpha from the table's first row.
+    const auto integral = [table](double kelvin) {
+        const auto& [t0, a0] = table.front();
+        if (kelvin <= t0) return a0 * (kelvin - t0);
+        double sum = 0;
+        for (std::size_t i = 0; i + 1 < table.size(); ++i) {
+            const auto& [ta, aa] = table[i];
+            const auto& [tb, ab] = table[i + 1];
+            const double end = std::min(kelvin, tb);
+            const double alphaAtEnd = aa + (ab - aa) * (end - ta) / (tb - ta);
+            sum += (aa + alphaAtEnd) / 2 * (end - ta);
+            if (kelvin <= tb) return sum;
+        }
+        return sum + table.back().second * (kelvin - table.back().first);
+    };
+    return [=](double kelvin) { return initialLengthUm * (integral(kelvin) - integral(startK)); };
+}
+
+std::vector<ProgrammeLeg> rampTo(double endK, double rateKPerMin) {
+    return {ProgrammeLeg{endK, rateKPerMin, 0}};
+}
+
+namespace {
+
+// The programme's temperature at `seconds`, or none after its end.
+std::optional<double> programmeAt(const RecordedRun& run, double seconds) {
+    double kelvin = run.startK;
+    double start = 0;
+    for (const ProgrammeLeg& leg : run.legs) {
+        const double rate = leg.rateKPerMin / 60;
+        const double duration = rate > 0 ? std::fabs(leg.toK - kelvin) / rate : leg.holdSeconds;
+        if (seconds <= start + duration) {
+            if (!(rate > 0)) return kelvin;
+            const double direction = leg.toK >= kelvin ? 1 : -1;
+            return kelvin + direction * rate * (seconds - start);
+        }
+        start += duration;
+        if (rate > 0) kelvin = leg.toK;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<SamplePoint> record(const RecordedRun& run) {
+    Noise noise(run.seed);
+    std::vector<SamplePoint> points;
+    const ScaleInputs inputs{static_cast<int16_t>(run.samplingTenths), run.resolution};
+    for (int n = 1; n <= 32767; ++n) {
+        const double seconds = sampleTime(static_cast<int16_t>(n), inputs.samplingTime);
+        const std::optional<double> kelvin = programmeAt(run, seconds);
+        if (!kelvin) break;
+        const double length = run.length(*kelvin) + run.driftUmPerHour * seconds / 3600 +
+                              run.settlingUm * std::exp(-seconds / run.settlingSeconds);
+        const int16_t c0 =
+            countOf(*kelvin + noise.gaussian(run.temperatureNoiseK), kTemperaturePerCount);
+        const int16_t c1 = countOf(length + noise.gaussian(run.lengthNoiseCounts) * run.resolution,
+                                   run.resolution);
+        points.push_back(scaleSample(static_cast<int16_t>(n), c0, c1, inputs));
     }
     return points;
 }

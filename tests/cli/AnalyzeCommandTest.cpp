@@ -2,6 +2,7 @@
 // the JSON Lines read back by a parser that is not ours.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,7 +17,7 @@ using batchtest::runKeldran;
 using test::TempDir;
 
 // Two straight pieces meeting at 400 K: 0.05 um/K below, 0.2 um/K above (mode
-// 1, 0.1 um per count), L0 5000 um.
+// 1, 0.1 um per count), L0 5000 um, heated at 0.16 K/s.
 void writeKnee(const TempDir& dir, const std::string& base) {
     std::vector<int16_t> counts0;
     std::vector<int16_t> counts1;
@@ -92,6 +93,13 @@ TEST(AnalyzeCommand, UsageErrorsExitWithTwoAndWriteNothing) {
         {"--cte", "the option --cte needs a value"},
         {"--bogus K", "unknown option --bogus"},
         {"-j many K", "the number of workers must be 0 to 64, not 'many'"},
+        {"--json --report K", "choose one of --json, --report and --alpha"},
+        {"--alpha --cte 330:390 K", "--alpha takes no --cte or --tg"},
+        {"--alpha K K", "--alpha writes the CSV of one data set"},
+        {"--window 5 K", "--window is used only by --alpha"},
+        {"--segment second K",
+         "--segment: \"second\" is not heating, cooling, all or a "
+         "segment's number"},
     };
     TempDir dir;
     writeKnee(dir, "K");
@@ -143,6 +151,89 @@ TEST(AnalyzeCommand, TheTextBlockOfTheExample) {
     EXPECT_NE(run.out.find("dataset      K.DM\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("L0           2500 um\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("fit 80.0"), std::string::npos) << run.out;  // 0.2 / 2500
+}
+
+// Heated from 320 K to 480 K and cooled back over the same knee.
+void writeHeatCool(const TempDir& dir, const std::string& base, const std::string& blank) {
+    std::vector<int16_t> counts0;
+    std::vector<int16_t> counts1;
+    for (int i = 0; i < 4000; ++i) {
+        const int count0 = i < 2000 ? 4000 + i : 4000 + 3999 - i;
+        const double kelvin = count0 * 0.08;
+        const double um = kelvin < 400 ? 0.05 * (kelvin - 320) : 4 + 0.2 * (kelvin - 400);
+        counts0.push_back(static_cast<int16_t>(count0));
+        counts1.push_back(static_cast<int16_t>(um / 0.1 + 0.5));
+    }
+    batchtest::HeaderBytes header;
+    header.integer(batchtest::kTMAmode, 1)
+        .integer(16, 5000)
+        .integer(batchtest::kSamplingTime, 5)
+        .integer(batchtest::kMeasDataPoint, 4000)
+        .text(40, "KNEE")
+        .text(80, "N2")
+        .text(156, blank);
+    batchtest::writeDataSet(dir.path(), base, header.bytes(), counts0, counts1);
+}
+
+TEST(AnalyzeCommand, SegmentsBlankAndTheJsonOfAnyCaller) {
+    TempDir dir;
+    writeHeatCool(dir, "RUN", "D:blank.dm");  // in any case, beside the data set
+    writeHeatCool(dir, "BLANK", "");
+    ProgramRun run = runKeldran("analyze --json --cte 330:390 --blank auto RUN", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    nlohmann::json j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["format_version"], 2);
+    ASSERT_EQ(j["segments"].size(), 2u);
+    EXPECT_EQ(j["segments"][0]["kind"], "heating");
+    EXPECT_EQ(j["segments"][1]["kind"], "cooling");
+    EXPECT_EQ(j["segment"], 1);
+    EXPECT_EQ(j["blank"], "BLANK.DM");
+    // The blank is the same run: nothing is left of the expansion.
+    EXPECT_NEAR(j["cte"][0]["fit_ppm_per_K"].get<double>(), 0, 0.05);
+
+    run = runKeldran("analyze --json --segment 2 --cte 330:390 RUN", dir.path());
+    j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["segment"], 2);
+    EXPECT_NEAR(j["cte"][0]["fit_ppm_per_K"].get<double>(), 10.0, 0.2);
+
+    // The header of BLANK names no blank; a segment that is not there.
+    run = runKeldran("analyze --blank auto BLANK", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "keldran: the header of BLANK.DM names no blank\n");
+    run = runKeldran("analyze --segment 3 RUN", dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("error        the run has 2 segments, no segment 3\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(AnalyzeCommand, AlphaAsCsvAndTheReport) {
+    TempDir dir;
+    writeHeatCool(dir, "RUN", "");
+    ProgramRun run = runKeldran("analyze --alpha --window 20 --reference 330 RUN", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "temperature_K,alpha_ppm_per_K,mean_alpha_ppm_per_K");
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        ++rows;
+        double kelvin = 0, alpha = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf", &kelvin, &alpha), 2) << line;
+        const double expected = kelvin < 385 ? 10 : kelvin > 415 ? 40 : alpha;
+        EXPECT_NEAR(alpha, expected, 0.5) << line;
+    }
+    EXPECT_EQ(rows, 70);  // every tenth of the window: 330 to 468 K
+
+    run = runKeldran("analyze --report --cte 330:390 --tg 330:390,410:470 RUN", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* expected :
+         {"specimen          KNEE\n", "L0                5000 um\n", "atmosphere        N2\n",
+          "rate              9.6", "segment           1, heating, 320.00 K to 479.92 K",
+          "blank             none\n", "Tg method         intersection",
+          "computed by       keldran "})
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
 }
 
 }  // namespace

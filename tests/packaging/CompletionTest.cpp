@@ -77,7 +77,9 @@ TEST_F(Completion, EachCommandOffersItsOwnOptions) {
               (Words{"--csv-dialect", "--format", "--help", "--jobs", "--no-metadata",
                      "--output-dir", "--quiet"}));
     EXPECT_EQ(offered(dir, {"keldran", "analyze", "--"}),
-              (Words{"--cte", "--help", "--jobs", "--json", "--length", "--range", "--tg"}));
+              (Words{"--alpha", "--blank", "--cte", "--help", "--jobs", "--json", "--length",
+                     "--range", "--reference", "--report", "--segment", "--skip", "--tg",
+                     "--window"}));
     EXPECT_EQ(offered(dir, {"keldran", "plot", "--"}),
               (Words{"--celsius", "--cte", "--help", "--output", "--size", "--tg", "--x", "--y"}));
     EXPECT_EQ(offered(dir, {"keldran", "--v"}), (Words{"--version"}));
