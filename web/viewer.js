@@ -138,6 +138,7 @@ function applyFilter() {
 async function loadArchive() {
   performance.mark("archive-request");
   const list = await getJson("api/datasets");
+  performance.mark("archive-fetched");
   state.datasets = list.datasets;
   renderArchive();
   performance.mark("archive-shown");

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "analysis/AnalysisReport.h"
@@ -267,6 +268,27 @@ std::string reportJson(const MeasurementHeader& header) {
     return nlohmann::json{{"lines", lines}}.dump() + "\n";
 }
 
+std::string summaryOf(const ReadDataSet& set) {
+    const nlohmann::ordered_json metadata = metadataOf(set, std::nullopt);
+    const auto& header = metadata["header"];
+    const auto& quantities = metadata["quantities"];
+    const auto field = [](const nlohmann::ordered_json& object, const char* name) {
+        return object.contains(name) ? object[name] : nlohmann::ordered_json();
+    };
+    const nlohmann::ordered_json summary = {
+        {"sample_name", field(header, "SampleName")},
+        {"samples", metadata["samples"]},
+        {"measured_at", field(quantities, "measured_at")},
+        {"operator", field(header, "OperaterName")},
+        {"sensitivity", field(quantities, "sensitivity")},
+        {"heating_rate", field(quantities, "heating_rate")},
+        {"heating_rate_unit", field(quantities, "heating_rate_unit")},
+        {"atmosphere", field(header, "Atmosphere")},
+        {"comments", field(header, "comments")},
+    };
+    return summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 using Maker = Product (*)(const std::string&, const Query&);
 
 const std::vector<std::pair<std::string, Maker>>& makers() {
@@ -313,29 +335,32 @@ std::vector<std::string> CommandProducts::filesOf(const std::string& headerPath)
     }
 }
 
-std::string CommandProducts::summary(const std::string& headerPath) {
-    try {
-        const nlohmann::ordered_json metadata = metadataOf(readSet(headerPath), std::nullopt);
-        const auto& header = metadata["header"];
-        const auto& quantities = metadata["quantities"];
-        const auto field = [](const nlohmann::ordered_json& object, const char* name) {
-            return object.contains(name) ? object[name] : nlohmann::ordered_json();
-        };
-        nlohmann::ordered_json summary = {
-            {"sample_name", field(header, "SampleName")},
-            {"samples", metadata["samples"]},
-            {"measured_at", field(quantities, "measured_at")},
-            {"operator", field(header, "OperaterName")},
-            {"sensitivity", field(quantities, "sensitivity")},
-            {"heating_rate", field(quantities, "heating_rate")},
-            {"heating_rate_unit", field(quantities, "heating_rate_unit")},
-            {"atmosphere", field(header, "Atmosphere")},
-            {"comments", field(header, "comments")},
-        };
-        return summary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    } catch (const Failure& failure) {
-        throw ProductError{422, failureText(failure, headerPath)};
+std::vector<std::string> CommandProducts::summaries(const std::vector<std::string>& headerPaths) {
+    // A few threads: most of the time is the metadata's objects and the
+    // system calls of naming, both of which spread well.
+    constexpr size_t kPerThread = 256;
+    const size_t threads = std::min<size_t>(4, (headerPaths.size() + kPerThread - 1) / kPerThread);
+    std::vector<std::string> texts(headerPaths.size());
+    const auto work = [&](size_t first, size_t step) {
+        DirectoryNames directories;  // each folder read once per thread
+        for (size_t i = first; i < headerPaths.size(); i += step) {
+            try {
+                texts[i] = summaryOf(readDataSetHeader(
+                    nameDataSet(headerPaths[i], {}, false, ".TMA", &directories)));
+            } catch (const Failure& failure) {
+                texts[i] = nlohmann::json{{"error", failureText(failure, headerPaths[i])}}.dump(
+                    -1, ' ', false, nlohmann::json::error_handler_t::replace);
+            }
+        }
+    };
+    if (threads <= 1) {
+        work(0, 1);
+        return texts;
     }
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work, t, threads);
+    for (std::thread& worker : workers) worker.join();
+    return texts;
 }
 
 view::Product CommandProducts::make(const std::string& name, const std::string& headerPath,

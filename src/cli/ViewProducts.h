@@ -10,7 +10,7 @@ namespace keldran {
 class CommandProducts : public view::DataSetProducts {
   public:
     std::vector<std::string> filesOf(const std::string& headerPath) override;
-    std::string summary(const std::string& headerPath) override;
+    std::vector<std::string> summaries(const std::vector<std::string>& headerPaths) override;
     view::Product make(const std::string& name, const std::string& headerPath,
                        const view::Query& query) override;
 };

@@ -21,13 +21,14 @@ std::optional<std::string> realPathOf(const std::string& hostPath);
 
 struct TreeFile {
     std::string relativePath;  // "/"-separated, below the root
-    uint64_t size = 0;
-    int64_t modified = 0;  // nanoseconds since the epoch
+    bool isLink = false;       // the entry itself is a link (to a regular file)
 };
 
-// The regular files below `root` (links followed, hidden names skipped),
-// sorted by relative path, at most `limit` of them and `maxDepth` folders
-// down. Folders that cannot be read are passed over.
+// The regular files below `root` (hidden names skipped), sorted by relative
+// path, at most `limit` of them and `maxDepth` folders down. Linked folders
+// are entered only when they lead to a folder inside the root; linked files
+// are listed with isLink, for the caller to check where they lead. Folders
+// that cannot be read are passed over.
 std::vector<TreeFile> filesBelow(const std::string& root, size_t limit, int maxDepth);
 
 // Facts that tell whether a file changed: size and time of the last write.

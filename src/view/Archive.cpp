@@ -89,7 +89,7 @@ std::vector<DataSetEntry> Archive::list() const {
         }
         for (const TreeFile& file : filesBelow(root.real, kMaxFilesWalked, kMaxFolderDepth)) {
             if (!isHeaderName(file.relativePath) || !isSafeRelativePath(file.relativePath) ||
-                !inside(root.real + "/" + file.relativePath))
+                (file.isLink && !inside(root.real + "/" + file.relativePath)))
                 continue;
             const std::string id = withoutExtension(file.relativePath);
             if (ids.insert(id).second)

@@ -31,9 +31,9 @@ class DataSetProducts {
     // The host paths of the data set's files (header, channel files), for
     // the check that none of them leaves the archive.
     virtual std::vector<std::string> filesOf(const std::string& headerPath) = 0;
-    // The archive table's fields of the data set, as a JSON object text
-    // without "id" and "path".
-    virtual std::string summary(const std::string& headerPath) = 0;
+    // The archive table's fields of each data set, as JSON object texts
+    // without "id" and "path"; {"error": reason} for one that cannot be read.
+    virtual std::vector<std::string> summaries(const std::vector<std::string>& headerPaths) = 0;
     // One of productNames(); throws ProductError.
     virtual Product make(const std::string& name, const std::string& headerPath,
                          const Query& query) = 0;

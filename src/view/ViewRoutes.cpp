@@ -35,18 +35,15 @@ std::optional<HttpResponse> pageFile(const std::string& path) {
 }
 
 HttpResponse dataSetList(const ViewContext& context) {
+    const std::vector<DataSetEntry> entries = context.archive->list();
+    std::vector<std::string> headers;
+    for (const DataSetEntry& entry : entries) headers.push_back(entry.headerPath);
+    const std::vector<std::string> summaries = context.products->summaries(headers);
     std::string body = "{\"datasets\":[";
-    bool first = true;
-    for (const DataSetEntry& entry : context.archive->list()) {
-        std::string summary;
-        try {
-            summary = context.products->summary(entry.headerPath);
-        } catch (const ProductError& error) {
-            summary = "{\"error\":" + jsonText(error.reason) + "}";
-        }
-        body += first ? "\n" : ",\n";
-        first = false;
-        body += "{\"id\":" + jsonText(entry.id) + ",\"path\":" + jsonText(entry.path);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        body += i == 0 ? "\n" : ",\n";
+        body += "{\"id\":" + jsonText(entries[i].id) + ",\"path\":" + jsonText(entries[i].path);
+        const std::string& summary = summaries[i];
         body += summary.size() > 2 ? "," + summary.substr(1) : "}";
     }
     body += "\n]}\n";

@@ -85,10 +85,10 @@ std::vector<TreeFile> filesBelow(const std::string& root, size_t limit, int maxD
         if (directory && (hidden || it.depth() >= maxDepth || leavesRoot(*it, realRoot))) {
             it.disable_recursion_pending();
         } else if (!hidden && !directory && it->is_regular_file(typeError)) {
-            const std::string path = it->path().string();
-            const FileStamp stamp = stampOf(path);
-            files.push_back(
-                {it->path().lexically_relative(root).generic_string(), stamp.size, stamp.modified});
+            // The iterator's paths begin with the root as given.
+            const std::string& path = it->path().native();
+            const size_t skip = root.size() + (root.back() == '/' ? 0 : 1);
+            files.push_back({path.substr(std::min(skip, path.size())), it->is_symlink(typeError)});
         }
         it.increment(error);
         if (error) {  // an unreadable folder: go on with the next entry
