@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "view"))
-from viewer_browser_test import browser, visible_rows, wait_for  # noqa: E402
+from viewer_browser_test import browser, wait_for  # noqa: E402
 from viewer_support import Viewer  # noqa: E402
 
 SETS = 2000
@@ -126,7 +126,8 @@ def main():
                     "return performance.getEntriesByName('archive-shown').length"), "the archive", 60)
                 shown = driver.execute_script(
                     "return performance.getEntriesByName('archive-shown')[0].startTime")
-                assert len(visible_rows(driver)) == SETS + 1
+                count = driver.find_element("id", "count").text
+                assert count == "%d of %d data sets" % (SETS + 1, SETS + 1), count
                 driver.find_element("css selector", "tr[data-id=LONG] td:nth-child(2)").click()
                 wait_for(driver, lambda: driver.execute_script(
                     "return performance.getEntriesByName('curve').length"), "the curve", 60)

@@ -30,6 +30,7 @@ const state = {
   x: "K", y: "dl", cte: [], below: null, above: null, auto: false, zoom: null,
 };
 let chart = null;
+const ticked = new Set();  // data sets ticked for comparing
 let curves = [];   // {id, name, t, dl, time, l0}
 let construction = null;
 let analysisShown = null;
@@ -43,6 +44,19 @@ async function getJson(url) {
   const body = await response.json().catch(() => ({ error: "not JSON" }));
   if (!response.ok) throw new Error(body.error || response.statusText);
   return body;
+}
+
+// The samples as three columns of singles after their count (samples?format=f32).
+async function getColumns(url) {
+  const response = await fetch(url, { credentials: "same-origin" });
+  if (!response.ok) {
+    const body = await response.json().catch(() => ({ error: response.statusText }));
+    throw new Error(body.error);
+  }
+  const bytes = await response.arrayBuffer();
+  const n = new DataView(bytes).getUint32(0, true);
+  const column = (i) => Array.from(new Float32Array(bytes, 4 + i * 4 * n, n));
+  return { time: column(0), temperature: column(1), length: column(2) };
 }
 
 function apiPath(id, product) {
@@ -87,52 +101,73 @@ function cellText(set, key) {
   return String(value);
 }
 
-function renderArchive() {
+const ARCHIVE_PAGE = 200;  // rows made at a time: the rest as the table is scrolled
+let archiveRows = [];       // the data sets that pass the filter, in the table's order
+let archiveMade = 0;
+let moreRows = null;
+
+function archiveKeys() {
+  return [...document.querySelectorAll("#archive-table th[data-key]")].map((th) => th.dataset.key);
+}
+
+function rowOf(set, keys) {
+  const tr = document.createElement("tr");
+  tr.dataset.id = set.id;
+  const tick = document.createElement("td");
+  const box = document.createElement("input");
+  box.type = "checkbox";
+  box.className = "tick";
+  box.checked = ticked.has(set.id);
+  box.setAttribute("aria-label", "compare " + set.id);
+  tick.appendChild(box);
+  tr.appendChild(tick);
+  for (const key of keys) {
+    const td = document.createElement("td");
+    td.textContent = set.error && key === "sample_name" ? "(" + set.error + ")" : cellText(set, key);
+    tr.appendChild(td);
+  }
+  return tr;
+}
+
+function makeMoreRows() {
+  const keys = archiveKeys();
+  const rows = document.createDocumentFragment();
+  const end = Math.min(archiveRows.length, archiveMade + ARCHIVE_PAGE);
+  for (; archiveMade < end; archiveMade++) rows.appendChild(rowOf(archiveRows[archiveMade], keys));
   const body = document.querySelector("#archive-table tbody");
-  const keys = [...document.querySelectorAll("#archive-table th[data-key]")].map((th) => th.dataset.key);
+  body.appendChild(rows);
+  if (moreRows) moreRows.disconnect();
+  if (archiveMade < archiveRows.length) {
+    moreRows = new IntersectionObserver((seen) => {
+      if (seen.some((e) => e.isIntersecting)) makeMoreRows();
+    }, { root: document.querySelector("#archive .scroll"), rootMargin: "400px" });
+    moreRows.observe(body.lastElementChild);
+  }
+}
+
+function renderArchive() {
   const numeric = new Set([...document.querySelectorAll("#archive-table th[data-numeric]")].map((th) => th.dataset.key));
-  const sorted = state.datasets.slice().sort((a, b) => {
-    const k = state.sortKey;
+  const k = state.sortKey;
+  const words = $("filter").value.toLowerCase().split(/\s+/).filter(Boolean);
+  archiveRows = state.datasets.filter((set) => words.every((w) => set.filterText.includes(w)));
+  const collator = new Intl.Collator();
+  archiveRows.sort((a, b) => {
     const order = numeric.has(k) ? (Number(a[k]) || 0) - (Number(b[k]) || 0)
-                                 : cellText(a, k).localeCompare(cellText(b, k));
+                                 : collator.compare(cellText(a, k), cellText(b, k));
     return state.sortDown ? -order : order;
   });
-  const rows = document.createDocumentFragment();
-  for (const set of sorted) {
-    const tr = document.createElement("tr");
-    tr.dataset.id = set.id;
-    const tick = document.createElement("td");
-    const box = document.createElement("input");
-    box.type = "checkbox";
-    box.className = "tick";
-    box.setAttribute("aria-label", "compare " + set.id);
-    tick.appendChild(box);
-    tr.appendChild(tick);
-    for (const key of keys) {
-      const td = document.createElement("td");
-      td.textContent = set.error && key === "sample_name" ? "(" + set.error + ")" : cellText(set, key);
-      tr.appendChild(td);
-    }
-    tr.dataset.text = keys.map((k) => cellText(set, k)).join("\u0001").toLowerCase();
-    rows.appendChild(tr);
-  }
-  body.replaceChildren(rows);
+  document.querySelector("#archive-table tbody").replaceChildren();
+  archiveMade = 0;
+  makeMoreRows();
   for (const th of document.querySelectorAll("#archive-table th[data-key]")) {
-    th.classList.toggle("asc", th.dataset.key === state.sortKey && !state.sortDown);
-    th.classList.toggle("desc", th.dataset.key === state.sortKey && state.sortDown);
+    th.classList.toggle("asc", th.dataset.key === k && !state.sortDown);
+    th.classList.toggle("desc", th.dataset.key === k && state.sortDown);
   }
-  applyFilter();
+  $("count").textContent = archiveRows.length + " of " + state.datasets.length + " data sets";
 }
 
 function applyFilter() {
-  const words = $("filter").value.toLowerCase().split(/\s+/).filter(Boolean);
-  let shown = 0;
-  for (const tr of document.querySelectorAll("#archive-table tbody tr")) {
-    const match = words.every((w) => tr.dataset.text.includes(w));
-    tr.hidden = !match;
-    if (match) shown++;
-  }
-  $("count").textContent = shown + " of " + state.datasets.length + " data sets";
+  renderArchive();
 }
 
 async function loadArchive() {
@@ -140,6 +175,8 @@ async function loadArchive() {
   const list = await getJson("api/datasets");
   performance.mark("archive-fetched");
   state.datasets = list.datasets;
+  const keys = archiveKeys();
+  for (const set of state.datasets) set.filterText = keys.map((key) => cellText(set, key)).join("\u0001").toLowerCase();
   renderArchive();
   performance.mark("archive-shown");
 }
@@ -237,12 +274,22 @@ function nearestSample(u) {
   return best;
 }
 
+// The shortest text that reads back to the same single, as the exports write it.
+function singleText(v) {
+  for (let p = 1; p < 9; p++) {
+    const text = String(Number(v.toPrecision(p)));
+    if (Math.fround(Number(text)) === v) return text;
+  }
+  return String(Number(v.toPrecision(9)));
+}
+
 function showReadout(u) {
   const i = nearestSample(u);
   const main = curves[0];
   if (i < 0) { $("readout").textContent = "\u00a0"; return; }
-  $("readout").textContent = "sample " + (i + 1) + "   T " + main.t[i] + " K (" +
-    (main.t[i] - 273.15).toFixed(2) + " \u00b0C)   dL " + main.dl[i] + " \u00b5m   time " + main.time[i] + " s";
+  $("readout").textContent = "sample " + (i + 1) + "   T " + singleText(main.t[i]) + " K (" +
+    (main.t[i] - 273.15).toFixed(2) + " \u00b0C)   dL " + singleText(main.dl[i]) + " \u00b5m   time " +
+    singleText(main.time[i]) + " s";
 }
 
 function rounded(value) {
@@ -355,9 +402,10 @@ async function openCurves() {
   const wanted = state.open.slice();
   const loaded = await Promise.all(wanted.map(async (id) => {
     const set = state.datasets.find((d) => d.id === id) || { id };
-    const [s, meta] = await Promise.all([getJson(apiPath(id, "samples")), getJson(apiPath(id, "metadata"))]);
-    return { id, name: (set.sample_name || id) + " (" + id + ")", t: s.temperature_K,
-             dl: s.length_change_um, time: s.time_s, l0: meta.header.TMAinitialLength, meta };
+    const [s, meta] = await Promise.all([getColumns(apiPath(id, "samples") + "?format=f32"),
+                                         getJson(apiPath(id, "metadata"))]);
+    return { id, name: (set.sample_name || id) + " (" + id + ")", t: s.temperature,
+             dl: s.length, time: s.time, l0: meta.header.TMAinitialLength, meta };
   }));
   performance.mark("curve-fetched");
   curves = loaded;
@@ -531,7 +579,9 @@ function wire() {
     const tr = e.target.closest("tr");
     if (!tr) return;
     if (e.target.classList.contains("tick")) {
-      $("compare").disabled = document.querySelectorAll("#archive-table tbody input.tick:checked").length < 1;
+      if (e.target.checked) ticked.add(tr.dataset.id);
+      else ticked.delete(tr.dataset.id);
+      $("compare").disabled = ticked.size < 1;
       return;
     }
     state.open = [tr.dataset.id];
@@ -540,7 +590,7 @@ function wire() {
     openCurves().catch((err) => setStatus(err.message));
   });
   $("compare").addEventListener("click", () => {
-    state.open = [...document.querySelectorAll("#archive-table tbody input.tick:checked")].map((b) => b.closest("tr").dataset.id);
+    state.open = [...ticked];
     state.zoom = null;
     writeAddress();
     openCurves().catch((err) => setStatus(err.message));

@@ -1,5 +1,7 @@
 #include "cli/ViewProducts.h"
 
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -94,6 +96,33 @@ std::string samplesJson(const ReadDataSet& set) {
     column("length_change_um", &SamplePoint::lengthUm);
     body += "}\n";
     return body;
+}
+
+// The same values as three columns of little-endian singles after their
+// count: what the page draws from, with nothing to parse.
+std::string samplesColumns(const ReadDataSet& set) {
+    static_assert(std::endian::native == std::endian::little);
+    const std::vector<SamplePoint> samples =
+        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
+    const auto count = static_cast<uint32_t>(samples.size());
+    std::string bytes(4 + samples.size() * 3 * sizeof(float), '\0');
+    std::memcpy(bytes.data(), &count, 4);
+    char* out = bytes.data() + 4;
+    for (float SamplePoint::*field :
+         {&SamplePoint::timeSec, &SamplePoint::temperatureK, &SamplePoint::lengthUm})
+        for (const SamplePoint& p : samples) {
+            std::memcpy(out, &(p.*field), sizeof(float));
+            out += sizeof(float);
+        }
+    return bytes;
+}
+
+Product samplesProduct(const std::string& headerPath, const Query& query) {
+    const std::string format = valueOf(query, "format").value_or("json");
+    if (format == "json") return {"application/json", samplesJson(readSet(headerPath)), {}};
+    if (format == "f32")
+        return {"application/octet-stream", samplesColumns(readSet(headerPath)), {}};
+    throw ProductError{400, "the format must be json or f32"};
 }
 
 analysis::AnalysisRequest analysisRequest(const Query& query, bool defaultTg) {
@@ -294,10 +323,7 @@ using Maker = Product (*)(const std::string&, const Query&);
 const std::vector<std::pair<std::string, Maker>>& makers() {
     static const std::vector<std::pair<std::string, Maker>> table = {
         {"metadata", metadataProduct},
-        {"samples",
-         [](const std::string& path, const Query&) {
-             return Product{"application/json", samplesJson(readSet(path)), {}};
-         }},
+        {"samples", samplesProduct},
         {"analysis", analysisProduct},
         {"construction", constructionProduct},
         {"report",

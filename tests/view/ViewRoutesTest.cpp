@@ -2,6 +2,7 @@
 // guards, the archive's bounds, and answers read back with a JSON parser.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -193,6 +194,16 @@ TEST_F(ViewArchiveFiles, RoutesAnswerFromTheDiskAsItIsNow) {
     const nlohmann::json samples = json("/api/datasets/sub/run2/samples");
     EXPECT_EQ(samples["temperature_K"].size(), 4u);
     EXPECT_EQ(samples["time_s"][3], 3.0);
+    // The page's columns of singles hold the same values.
+    HttpRequest columns = get("/api/datasets/sub/run2/samples");
+    columns.query.emplace("format", "f32");
+    const std::string bytes = answer(context, columns).body;
+    ASSERT_EQ(bytes.size(), 4u + 4 * 3 * 4);
+    for (size_t i = 0; i < 4; ++i) {
+        float t = 0;
+        std::memcpy(&t, bytes.data() + 4 + 4 * (4 + i), 4);
+        EXPECT_EQ(t, samples["temperature_K"][i].get<float>()) << i;
+    }
 
     // Changed on disk: the next answers read it again.
     writeSet(root / "RUN1", "DM", "Renamed");

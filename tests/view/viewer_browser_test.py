@@ -126,6 +126,11 @@ def run(keldran, examples, screenshot):
                 "return [t('curve-fetched') - t('curve-click'), t('curve-drawn') - t('curve-click')]")
             print("curve of 3000 samples: fetched %.1f ms, drawn %.1f ms after the click" % tuple(drawn))
 
+            from selenium.webdriver.common.action_chains import ActionChains
+            ActionChains(driver).move_to_element(driver.find_element("css selector", "#chart .u-over")).perform()
+            readout = wait_for(driver, lambda: driver.find_element("id", "readout").text.startswith("sample ")
+                               and driver.find_element("id", "readout").text, "the cursor readout")
+            check(" K (" in readout and " s" in readout, "readout " + readout)
             driver.find_element("css selector", "input[name=tool][value=cte]").click()
             drag(driver, 0.15, 0.35)
             fit = wait_for(driver, lambda: driver.find_element("css selector", ".cte-row .cte-fit").text
