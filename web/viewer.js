@@ -317,23 +317,24 @@ function onSelect(u) {
   writeAddress();
 }
 
+// The view's ranges: the zoom in the address, else every curve with a margin.
+function viewLimits(data) {
+  if (state.zoom) return { x: [state.zoom[0], state.zoom[1]], y: [state.zoom[2], state.zoom[3]] };
+  const lim = (k) => {
+    let lo = Infinity, hi = -Infinity;
+    for (const s of data.slice(1)) for (const v of s[k]) { if (v < lo) lo = v; if (v > hi) hi = v; }
+    const pad = (hi - lo) * 0.03 || 1;
+    return [lo - pad, hi + pad];
+  };
+  return { x: lim(0), y: lim(1) };
+}
+
 function applyZoom() {
   if (!chart) return;
+  const limits = viewLimits(chart.data);
   chart.batch(() => {
-    if (state.zoom) {
-      chart.setScale("x", { min: state.zoom[0], max: state.zoom[1] });
-      chart.setScale("y", { min: state.zoom[2], max: state.zoom[3] });
-    } else {
-      const all = chart.data.slice(1);
-      const lim = (k) => {
-        let lo = Infinity, hi = -Infinity;
-        for (const s of all) for (const v of s[k]) { if (v < lo) lo = v; if (v > hi) hi = v; }
-        const pad = (hi - lo) * 0.03 || 1;
-        return { min: lo - pad, max: hi + pad };
-      };
-      chart.setScale("x", lim(0));
-      chart.setScale("y", lim(1));
-    }
+    chart.setScale("x", { min: limits.x[0], max: limits.x[1] });
+    chart.setScale("y", { min: limits.y[0], max: limits.y[1] });
   });
 }
 
@@ -381,10 +382,12 @@ function drawChart() {
     });
     data.push([xOf(c), yOf(c)]);
   });
+  const limits = viewLimits(data);
   const options = {
     mode: 2, width: Math.max(400, holder.clientWidth || 900), height: 460,
     legend: { show: curves.length > 1, live: false },
-    scales: { x: { time: false, auto: false }, y: { auto: false } },
+    // Drawn once, at the view's ranges: no redraw for the first zoom.
+    scales: { x: { time: false, auto: false, range: limits.x }, y: { auto: false, range: limits.y } },
     axes: [{ label: xLabel }, { label: yLabel, size: 70 }],
     series,
     cursor: { drag: { x: true, y: true, setScale: false }, points: { show: false } },
@@ -392,7 +395,6 @@ function drawChart() {
   };
   chart = new uPlot(options, data, holder);
   wheelZoom(chart);
-  applyZoom();
 }
 
 async function openCurves() {

@@ -131,6 +131,14 @@ def run(keldran, examples, screenshot):
             readout = wait_for(driver, lambda: driver.find_element("id", "readout").text.startswith("sample ")
                                and driver.find_element("id", "readout").text, "the cursor readout")
             check(" K (" in readout and " s" in readout, "readout " + readout)
+            # A zoom drag narrows the axes; reset brings them back.
+            full = driver.execute_script("return [chart.scales.x.min, chart.scales.x.max]")
+            drag(driver, 0.3, 0.6)
+            zoomed = driver.execute_script("return [chart.scales.x.min, chart.scales.x.max]")
+            check(full[0] < zoomed[0] < zoomed[1] < full[1], "zoom %r from %r" % (zoomed, full))
+            check("zoom=" in driver.current_url, "the zoom is not in the address")
+            driver.find_element("id", "reset").click()
+            check(driver.execute_script("return [chart.scales.x.min, chart.scales.x.max]") == full, "reset")
             driver.find_element("css selector", "input[name=tool][value=cte]").click()
             drag(driver, 0.15, 0.35)
             fit = wait_for(driver, lambda: driver.find_element("css selector", ".cte-row .cte-fit").text
