@@ -117,7 +117,7 @@ def main():
         make_archive(root, template)
         viewer = Viewer(keldran, [root])
         driver = browser(os.path.join(scratch, "profile"))
-        results = {"archive": [], "curve": [], "analysis": [], "analyze command": []}
+        results = {"archive": [], "curve": [], "curve fetched": [], "analysis": [], "analyze command": []}
         cte = "310:370"
         try:
             for _ in range(rounds + 1):  # the first round warms up
@@ -132,17 +132,22 @@ def main():
                 wait_for(driver, lambda: driver.execute_script(
                     "return performance.getEntriesByName('curve').length"), "the curve", 60)
                 drawn = driver.execute_script("return performance.getEntriesByName('curve')[0].duration")
+                fetched = driver.execute_script(
+                    "const t = (n) => performance.getEntriesByName(n)[0].startTime;"
+                    "return t('curve-fetched') - t('curve-click')")
                 analysis = analysis_ms(viewer, "/api/datasets/LONG/analysis?cte=%s&tg=auto" % cte)
                 command = command_ms(keldran, root, cte)
-                for name, value in (("archive", shown), ("curve", drawn), ("analysis", analysis),
+                for name, value in (("archive", shown), ("curve", drawn), ("curve fetched", fetched), ("analysis", analysis),
                                     ("analyze command", command)):
                     results[name].append(value)
         finally:
             driver.quit()
             viewer.stop()
-    limits = {"archive": 1000, "curve": 150, "analysis": 30, "analyze command": None}
+    limits = {"archive": 1000, "curve": 150, "curve fetched": None, "analysis": 30,
+              "analyze command": None}
     what = {"archive": "2000 data sets listed and shown, from the address",
             "curve": "32767-sample curve drawn after the click",
+            "curve fetched": "of which its samples and metadata fetched",
             "analysis": "analysis request (CTE + automatic Tg, 32767 samples)",
             "analyze command": "keldran analyze --json, same options, whole process"}
     for name, values in results.items():
