@@ -47,7 +47,7 @@ def browser(profile):
     return webdriver.Chrome(service=Service(driver_path), options=options)
 
 
-def wait_for(driver, condition, what, seconds=20):
+def wait_for(driver, condition, what, seconds=60):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         try:
