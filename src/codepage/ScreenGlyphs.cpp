@@ -3,7 +3,6 @@
 #include <array>
 
 #include "codepage/Cp932.h"
-#include "codepage/Utf8.h"
 
 namespace keldran {
 
@@ -12,29 +11,48 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kGetaMark = "\xE3\x80\x93";     // U+3013
 
-std::string utf8Of(char32_t cp) {
-    std::string s;
-    appendUtf8(s, cp);
-    return s;
+// A glyph of one byte: at most three UTF-8 bytes.
+struct ByteGlyph {
+    char bytes[3] = {};
+    uint8_t size = 0;
+};
+
+constexpr ByteGlyph utf8Of(char32_t cp) {
+    ByteGlyph g;
+    if (cp < 0x80) {
+        g.bytes[0] = static_cast<char>(cp);
+        g.size = 1;
+    } else if (cp < 0x800) {
+        g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+        g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        g.size = 2;
+    } else {
+        g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+        g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        g.size = 3;
+    }
+    return g;
 }
 
-std::string glyphOfByte(unsigned b) {
+constexpr ByteGlyph glyphOfByte(unsigned b) {
     if (b == 0x5C) return utf8Of(0xA5);  // yen sign
     if (b >= 0x20 && b <= 0x7E) return utf8Of(b);
     if (b < 0x20) return utf8Of(0x2400 + b);  // control pictures
     if (b == 0x7F) return utf8Of(0x2421);
     if (b >= 0xA1 && b <= 0xDF) return utf8Of(0xFF61 + (b - 0xA1));  // half-width katakana
-    return std::string(kReplacement);  // 0x80, 0xA0, 0xFD-0xFF, a lone lead byte
+    return utf8Of(0xFFFD);  // 0x80, 0xA0, 0xFD-0xFF, a lone lead byte
 }
 
-const std::array<std::string, 256>& glyphTable() {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        for (unsigned b = 0; b < 256; ++b) t[b] = glyphOfByte(b);
-        return t;
-    }();
-    return table;
-}
+// Made when compiling: a glyph is looked up for every cell shown.
+struct GlyphTable {
+    ByteGlyph glyphs[256];
+    constexpr GlyphTable() {
+        for (unsigned b = 0; b < 256; ++b) glyphs[b] = glyphOfByte(b);
+    }
+};
+constexpr GlyphTable kGlyphs;
+static_assert(kGlyphs.glyphs[0x5C].size == 2 && kGlyphs.glyphs[0x80].size == 3);
 
 char32_t firstCodePoint(std::string_view s) {
     if (s.empty()) return 0;
@@ -49,7 +67,8 @@ char32_t firstCodePoint(std::string_view s) {
 }  // namespace
 
 std::string_view byteGlyph(uint8_t byte) {
-    return glyphTable()[byte];
+    const ByteGlyph& g = kGlyphs.glyphs[byte];
+    return {g.bytes, g.size};
 }
 
 std::string pairGlyph(uint8_t lead, uint8_t trail) {

@@ -106,8 +106,7 @@ void ScreenModel::putRun(const uint8_t* bytes, int count) {
         pending_ = true;
     }
     touch();
-    if (listener_)
-        for (int c = first; c <= last; ++c) listener_->onCells(&cells[c - 1], 1);
+    if (listener_) listener_->onRun(&cells[first - 1], count);
 }
 
 void ScreenModel::tab() {

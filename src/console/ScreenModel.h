@@ -31,6 +31,10 @@ class ScreenListener {
   public:
     virtual ~ScreenListener() = default;
     virtual void onCells(const Cell* cells, int count) = 0;  // one character: 1 or 2 cells
+    // Single-byte characters on one row, one cell each: as many onCells.
+    virtual void onRun(const Cell* cells, int count) {
+        for (int i = 0; i < count; ++i) onCells(&cells[i], 1);
+    }
     virtual void onLineEnd() = 0;
     virtual void onCursorJump() = 0;  // locate, clear, home: the text flow is broken
     virtual void onBell() = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "codepage/ScreenGlyphs.h"
 #include "console/Console.h"
 #include "support/ScriptedPort.h"
 #include "terminal/PlainStream.h"
@@ -28,6 +29,22 @@ TEST(PlainStream, TextInOrderWithOneLineEndPerLine) {
     writeLine(p.console, "\x1b[2J");
     EXPECT_EQ(p.stream.text(),
               "first\n" + std::string(80, '=') + "\nC:\u00A5DATA \uFF71\uFF9F \u6F22\u241B[2J\n");
+}
+
+// A run of single-byte cells takes a short way for the bytes that show as
+// themselves: every byte must still give the glyph it gives alone.
+TEST(PlainStream, ARunGivesEveryBytesGlyph) {
+    for (int first = 0; first < 256; first += 64) {
+        Cell cells[64];
+        std::string expected;
+        for (int i = 0; i < 64; ++i) {
+            cells[i].byte = static_cast<uint8_t>(first + i);
+            expected += byteGlyph(cells[i].byte);
+        }
+        PlainStream stream;
+        stream.onRun(cells, 64);
+        EXPECT_EQ(stream.text(), expected) << first;
+    }
 }
 
 TEST(PlainStream, ACursorJumpBreaksOnlyALineThatHasText) {
