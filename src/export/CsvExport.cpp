@@ -38,11 +38,44 @@ double strainOf(const SamplePoint& p, int16_t initialLengthUm) {
     return doubleOfShortestText(p.lengthUm) / static_cast<double>(initialLengthUm);
 }
 
+char* writeTenthsFixed(char* out, uint32_t tenths) {
+    out = std::to_chars(out, out + 10, tenths / 10).ptr;
+    if (tenths % 10 == 0) return out;
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + tenths % 10);
+    return out;
+}
+
+namespace {
+
+uint32_t tenthsPerSampleOf(int16_t samplingTime) {
+    return sampleTimeIsWholeTenths(samplingTime) ? static_cast<uint32_t>(samplingTime) : 0;
+}
+
+}  // namespace
+
+CsvRowWriter::CsvRowWriter(int16_t initialLengthUm, int16_t samplingTime)
+    : initialLengthUm_(initialLengthUm), tenthsPerSample_(tenthsPerSampleOf(samplingTime)) {}
+
+// The temperature's pairs depend on the count alone: they stay.
+void CsvRowWriter::restart(int16_t initialLengthUm, int16_t samplingTime) {
+    initialLengthUm_ = initialLengthUm;
+    tenthsPerSample_ = tenthsPerSampleOf(samplingTime);
+    lengthByCount_.clear();
+}
+
+void CsvRowWriter::CountTexts::clear() {
+    for (uint16_t key : made_) where_[key] = 0;
+    made_.clear();
+    texts_.clear();
+}
+
 template <class MakePair>
 char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, MakePair makePair) {
     if (where_.empty()) where_.resize(65536);
     uint32_t& at = where_[static_cast<uint16_t>(count)];
     if (at == 0) {
+        made_.push_back(static_cast<uint16_t>(count));
         char pair[kMaxPairText];
         char* end = makePair(pair);
         texts_.push_back(static_cast<char>(end - pair));
@@ -57,7 +90,9 @@ char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, MakePair makePair
 char* CsvRowWriter::write(char* out, const SamplePoint& p, int16_t count0, int16_t count1) {
     out = std::to_chars(out, out + 6, p.number).ptr;
     *out++ = ',';
-    out = writeShortestFixed(out, p.timeSec);
+    out = tenthsPerSample_ != 0 && p.number > 0
+              ? writeTenthsFixed(out, tenthsPerSample_ * static_cast<uint32_t>(p.number - 1))
+              : writeShortestFixed(out, p.timeSec);
     *out++ = ',';
     out = temperatureByCount_.copy(
         out, count0, [&p](char* pair) { return writeTemperaturePair(pair, p.temperatureK); });
@@ -112,7 +147,9 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
         toDialect(headerLine.data(), headerLine.data() + headerLine.size(), dialect);
         appendOutput(output, headerLine.data(), headerLine.size());
         const ScaleInputs inputs = scaleInputsOf(header);
-        CsvRowWriter rows(header.TMAinitialLength);
+        // Kept per thread, so that a batch makes its tables once.
+        thread_local CsvRowWriter rows(0);
+        rows.restart(header.TMAinitialLength, header.SamplingTime);
         channels.forEachSample(header.MeasDataPoint,
                                [&](int16_t n, int16_t count0, int16_t count1) {
                                    char* at = reserveOutput(output, kMaxCsvRowBytes);

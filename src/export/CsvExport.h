@@ -37,7 +37,12 @@ double strainOf(const SamplePoint& p, int16_t initialLengthUm);
 // and copied after that.
 class CsvRowWriter {
   public:
-    explicit CsvRowWriter(int16_t initialLengthUm) : initialLengthUm_(initialLengthUm) {}
+    // With the header's SamplingTime, a time of whole tenths of a second
+    // (sampleTimeIsWholeTenths) is written from n with no single taken apart.
+    explicit CsvRowWriter(int16_t initialLengthUm, int16_t samplingTime = 0);
+    // The writer of another data set, its tables kept: only the entries
+    // made are cleared, so a batch allocates and zeroes them once.
+    void restart(int16_t initialLengthUm, int16_t samplingTime);
     // The row of `p`, its pairs found by the sample's channel counts (each
     // count always scales to the same single within a data set).
     char* write(char* out, const SamplePoint& p, int16_t count0, int16_t count1);
@@ -50,16 +55,24 @@ class CsvRowWriter {
         // makePair(pair) writes the pair at `pair` and returns its end.
         template <class MakePair>
         char* copy(char* out, int16_t count, MakePair makePair);
+        void clear();
 
       private:
         std::vector<uint32_t> where_;  // 65536 entries, allocated at the first row
+        std::vector<uint16_t> made_;   // the entries set, by count
         std::string texts_;
     };
 
     int16_t initialLengthUm_;
+    uint32_t tenthsPerSample_ = 0;   // 0: the time through writeShortestFixed
     CountTexts temperatureByCount_;  // temperature_K,temperature_C
     CountTexts lengthByCount_;       // length_change_um,strain
 };
+
+// What writeShortestFixed writes for the single of tenths / 10 seconds, for
+// tenths a multiple of 5 below 2^24 (a half or whole second, which a single
+// holds exactly), from the integer alone.
+char* writeTenthsFixed(char* out, uint32_t tenths);
 
 // One row on its own, as CsvRowWriter writes it.
 char* writeCsvRow(char* out, const SamplePoint& p, int16_t initialLengthUm);

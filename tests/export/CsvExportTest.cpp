@@ -83,17 +83,42 @@ TEST(CsvExport, CelsiusTextIsTheExactDifferenceOfTheKelvinText) {
 TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
     const int16_t counts[][2] = {{3727, 50}, {3727, 50}, {3727, 100}, {3728, 100},    {3728, 0},
                                  {0, 0},     {-1, 100},  {3727, 50},  {-32768, 32767}};
-    const ScaleInputs inputs{5, 0.002f};
-    for (int16_t length : {int16_t{5000}, int16_t{0}}) {
-        CsvRowWriter writer(length);
-        int16_t n = 0;
-        for (const auto& c : counts) {
-            const SamplePoint p = scaleSample(++n, c[0], c[1], inputs);
-            char alone[kMaxCsvRowBytes], inRun[kMaxCsvRowBytes];
-            EXPECT_EQ(std::string(inRun, writer.write(inRun, p, c[0], c[1])),
-                      std::string(alone, writeCsvRow(alone, p, length)))
-                << p.number << " " << length;
+    // One writer for data sets in turn, as a batch keeps it: its texts of
+    // the last data set must not leak into the next one's rows.
+    CsvRowWriter writer(0);
+    const ScaleInputs runs[] = {{5, 0.002f}, {5, 0.002f}, {7, 0.1f}, {10, 0.002f}};
+    for (const ScaleInputs& inputs : runs)
+        for (int16_t length : {int16_t{5000}, int16_t{0}}) {
+            writer.restart(length, inputs.samplingTime);
+            int16_t n = 0;
+            for (const auto& c : counts) {
+                const SamplePoint p = scaleSample(++n, c[0], c[1], inputs);
+                char alone[kMaxCsvRowBytes], inRun[kMaxCsvRowBytes];
+                EXPECT_EQ(std::string(inRun, writer.write(inRun, p, c[0], c[1])),
+                          std::string(alone, writeCsvRow(alone, p, length)))
+                    << p.number << " " << length;
+            }
         }
+}
+
+// The time from whole tenths against the text of the single it stands for:
+// every sample of the usual sampling times, and every whole-tenths sampling
+// time at samples spread over the range up to the last one.
+TEST(CsvExport, TimeFromTenthsIsTheTextOfItsSingle) {
+    const auto check = [](int16_t samplingTime, int n) {
+        const float single = sampleTime(static_cast<int16_t>(n), samplingTime);
+        char fast[kMaxFixedFloatText], exact[kMaxFixedFloatText];
+        const std::string fastText(
+            fast, writeTenthsFixed(fast, static_cast<uint32_t>(samplingTime) * (n - 1)));
+        ASSERT_EQ(fastText, std::string(exact, writeShortestFixed(exact, single)))
+            << samplingTime << " " << n;
+    };
+    for (int16_t samplingTime = 5; samplingTime <= 100; samplingTime += 5)
+        for (int n = 1; n <= 32767; ++n) check(samplingTime, n);
+    for (int16_t samplingTime = 5; samplingTime <= 5 * 512; samplingTime += 5) {
+        ASSERT_TRUE(sampleTimeIsWholeTenths(samplingTime));
+        for (int n = 1; n <= 32767; n += 97) check(samplingTime, n);
+        check(samplingTime, 32767);
     }
 }
 
