@@ -28,8 +28,10 @@ mkdir -p "$WORK/rec" "$WORK/one" "$WORK/ref200" "$WORK/ref1" "$WORK/csv200" "$WO
 
 "$PYTHON" bench/recorded_data.py "$WORK/rec" 1000
 cp "$WORK"/rec/D0003.* "$WORK/one/"   # 0.8 s, high sensitivity
-ALL=$(ls "$WORK"/rec/*.DM | tr '\n' ' ')
-FIRST200=$(ls "$WORK"/rec/*.DM | head -n 200 | tr '\n' ' ')
+HEADERS=("$WORK"/rec/*.DM)
+first() { echo "${HEADERS[@]:0:$1}"; }  # the first N data sets (no pipe to break early)
+ALL=$(first 1000)
+FIRST200=$(first 200)
 ONE=$WORK/one/D0003
 
 fail() { echo "$*" >&2; exit 1; }
@@ -123,7 +125,7 @@ if [[ $PARTS == *plot* ]]; then
     printf '%-44s %9.1f ms  (goal <= 50 ms)\n' "plot, PNG 1200x800, one data set" "${MS[plot-png]}"
     printf '%-44s %9.1f ms  (goal <= 25 ms)\n' "plot, SVG 1200x800, one data set" "${MS[plot-svg]}"
     for n in 1 100 1000; do
-        names=$(ls "$WORK"/rec/*.DM | head -n "$n" | tr '\n' ' ')
+        names=$(first "$n")
         png=$(/usr/bin/time -f %M "$KELDRAN" plot -o "$WORK/many.png" $names 2>&1 >/dev/null | tail -n 1)
         text=$(COLUMNS=200 LINES=60 /usr/bin/time -f %M "$KELDRAN" plot $names 2>&1 >/dev/null | tail -n 1)
         printf '%-44s PNG %7d KB, text %7d KB  (goal: flat, 1000 under 64 MB)\n' \
