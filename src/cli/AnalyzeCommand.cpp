@@ -197,4 +197,14 @@ int runAnalyzeCommand(std::span<const std::string> arguments) {
                           });
 }
 
+std::string analysisJsonLine(const std::string& dataSet, std::span<const std::string> options) {
+    std::vector<std::string> arguments(options.begin(), options.end());
+    arguments.insert(arguments.end(), {"--", dataSet});
+    std::optional<AnalyzeOptions> line = readOptions(arguments);
+    if (!line || line->dataSets.size() != 1 || line->json || line->workers != 1)
+        throw UsageError{"the analysis takes no data sets, --json, -j or --help among its options"};
+    line->json = true;
+    return analyzeOne(line->dataSets.front(), *line, false).standardOutput;
+}
+
 }  // namespace keldran

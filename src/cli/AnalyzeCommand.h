@@ -10,4 +10,10 @@ namespace keldran {
 // Reads the options after "analyze" and runs the command; throws UsageError.
 int runAnalyzeCommand(std::span<const std::string> arguments);
 
+// The line `analyze --json` prints for the one data set `dataSet`, of the
+// analysis options as the command line gives them (no data sets, no --json,
+// -j or --help). Throws UsageError for the options; raises a Failure for the
+// data set.
+std::string analysisJsonLine(const std::string& dataSet, std::span<const std::string> options);
+
 }  // namespace keldran

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace keldran {
 
@@ -78,6 +79,46 @@ unsigned __int128 timesPowerOfTen(std::uint64_t value, int power) {
     return result;
 }
 
+// The shortest text of a single holds the fewest decimals of any number that
+// rounds to it, and of those the nearest. Below 2^24 with at most 8 decimals
+// that is round(value x 10^k) / 10^k at the least k for which it lies in the
+// single's rounding interval; every product of the test is exact (a midpoint
+// has 25 bits, 5^8 19), so only the one division rounds, to the double
+// nearest to the decimal, as a reader of the text makes it. A value half-way
+// between two candidates takes the text's path.
+constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+float singleOfBits(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::optional<double> shortestByDecimals(float value) {
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 16777216.0f)) return std::nullopt;
+    if (magnitude == 0) return static_cast<double>(value);
+    uint32_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const double exact = magnitude;
+    const double below = (exact + singleOfBits(bits - 1)) / 2;
+    const double above = (exact + singleOfBits(bits + 1)) / 2;
+    // A number on the interval's edge rounds to the single of even bits.
+    const bool edgesIn = (bits & 1) == 0;
+    for (const double power : kPowersOfTen) {
+        const double scaled = exact * power;
+        const auto whole = static_cast<int64_t>(scaled);
+        const double fraction = scaled - static_cast<double>(whole);
+        if (fraction == 0.5) return std::nullopt;
+        const double units = static_cast<double>(whole + (fraction > 0.5));
+        const double low = below * power;
+        const double high = above * power;
+        if (edgesIn ? (low <= units && units <= high) : (low < units && units < high))
+            return std::copysign(units / power, static_cast<double>(value));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 char* writeShortest(char* out, float value) {
@@ -121,6 +162,7 @@ char* writeCelsiusOfKelvin(char* out, float kelvin) {
 
 double doubleOfShortestText(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
+    if (const std::optional<double> fast = shortestByDecimals(value)) return *fast;
     char text[kMaxFloatText];
     char* end = writeShortest(text, value);
     double result = 0;

@@ -17,4 +17,10 @@ struct HostEntry {
 // extension: the listing findEntries gives on every host.
 void listInNameOrder(std::vector<HostEntry>& found, std::vector<DirectoryEntry>& entries);
 
+// The entries of the directory at host path `directory` ("" for the current
+// one), hidden names left out, in byte order of their names. A link is never
+// a directory here, so a walk down the directories cannot go round in a
+// loop. Returns 0 or the errno of the directory search.
+int readHostDirectory(const std::string& directory, std::vector<HostEntry>& entries);
+
 }  // namespace keldran

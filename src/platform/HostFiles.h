@@ -32,6 +32,11 @@ int closeFile(int fd);
 // Removes the file (never a directory); 0 when it is gone.
 int removeFile(const std::string& hostPath);
 
+// A new file in memory, open for reading and writing, gone at its last
+// close: an output the caller reads back (readAt) instead of naming it.
+// ENOSYS on a host without such files.
+int createMemoryFile(int& fd);
+
 struct FileFacts {
     bool exists = false;
     bool isDirectory = false;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "codepage/Cp932.h"
@@ -22,8 +23,15 @@ bool isDirectoryEntry(const dirent& entry, const std::string& fullPath) {
     return sysCalls().stat(fullPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int readMatching(const std::string& directory, std::string_view mask,
-                 std::vector<HostEntry>& found) {
+// A file system without entry types is asked with stat, which follows a link.
+bool isRealDirectory(const dirent& entry, const std::string& fullPath) {
+    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+    struct stat info;
+    return sysCalls().stat(fullPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int readMatching(const std::string& directory, std::string_view mask, std::vector<HostEntry>& found,
+                 bool followLinks = true) {
     DIR* dir = sysCalls().opendir(directory.empty() ? "." : directory.c_str());
     if (!dir) return errno;
     std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
@@ -38,7 +46,9 @@ int readMatching(const std::string& directory, std::string_view mask,
         std::string_view name = entry->d_name;
         if (name.empty() || name[0] == '.') continue;
         if (!matchesMask(mask, name)) continue;
-        found.push_back({std::string(name), isDirectoryEntry(*entry, prefix + std::string(name))});
+        const std::string fullPath = prefix + std::string(name);
+        found.push_back({std::string(name), followLinks ? isDirectoryEntry(*entry, fullPath)
+                                                        : isRealDirectory(*entry, fullPath)});
     }
     closedir(dir);
     return err;
@@ -60,6 +70,14 @@ int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) 
     if (err) return err;
     listInNameOrder(found, entries);
     return 0;
+}
+
+int readHostDirectory(const std::string& directory, std::vector<HostEntry>& entries) {
+    entries.clear();
+    const int err = readMatching(directory, "*.*", entries, false);
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    return err;
 }
 
 int currentDirectory(std::string& text) {

@@ -1,6 +1,7 @@
 #include "platform/HostFiles.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -88,6 +89,11 @@ int writeAll(int fd, const void* data, size_t count) {
 
 int removeFile(const std::string& hostPath) {
     return sysCalls().unlink(hostPath.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int createMemoryFile(int& fd) {
+    fd = memfd_create("keldran-output", MFD_CLOEXEC);
+    return fd < 0 ? errno : 0;
 }
 
 int closeFile(int fd) {

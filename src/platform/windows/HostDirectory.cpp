@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "codepage/Cp932.h"
@@ -36,8 +37,14 @@ std::string withSeparator(std::string directory) {
     return directory;
 }
 
-int readMatching(const std::string& directory, std::string_view mask,
-                 std::vector<HostEntry>& found) {
+// A junction or a link to a directory is a reparse point.
+bool isDirectory(const WIN32_FIND_DATAW& entry, bool followLinks) {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+    return followLinks || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+int readMatching(const std::string& directory, std::string_view mask, std::vector<HostEntry>& found,
+                 bool followLinks = true) {
     WIN32_FIND_DATAW entry{};
     HANDLE handle = FindFirstFileExW(widePath(withSeparator(directory) + "*").c_str(),
                                      FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
@@ -50,7 +57,7 @@ int readMatching(const std::string& directory, std::string_view mask,
         const std::string name = utf8Of(entry.cFileName);
         if (name.empty() || name[0] == '.') continue;
         if (!matchesMask(mask, name)) continue;
-        found.push_back({name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        found.push_back({name, isDirectory(entry, followLinks)});
     } while (FindNextFileW(handle, &entry));
     if (GetLastError() != ERROR_NO_MORE_FILES) err = lastErrno();
     FindClose(handle);
@@ -69,6 +76,14 @@ int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) 
         return err;
     listInNameOrder(found, entries);
     return 0;
+}
+
+int readHostDirectory(const std::string& directory, std::vector<HostEntry>& entries) {
+    entries.clear();
+    const int err = readMatching(directory, "*.*", entries, false);
+    std::sort(entries.begin(), entries.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    return err;
 }
 
 int currentDirectory(std::string& text) {

@@ -131,6 +131,12 @@ int removeFile(const std::string& hostPath) {
     return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : EIO;
 }
 
+// Only the Python module reads outputs back, and it is not built for Windows.
+int createMemoryFile(int& fd) {
+    fd = -1;
+    return ENOSYS;
+}
+
 int closeFile(int fd) {
     if (fd < 0) return 0;
     return _close(fd) == 0 ? 0 : EIO;

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "dataset/SampleScaling.h"
+#include "export/ShortestText.h"
+
+namespace keldran {
+namespace {
+
+// What a reader of the text gets: the double from_chars makes of it.
+double readBack(float value) {
+    char text[kMaxFloatText];
+    char* end = writeShortest(text, value);
+    double result = 0;
+    std::from_chars(text, end, result);
+    return result;
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every value a data set can hold, and singles of every magnitude, among
+// them those half-way between two candidates of a few decimals (x.125 above 2^17).
+TEST(ShortestText, DoubleOfTheShortestTextIsWhatAReaderOfTheTextGets) {
+    std::vector<float> values = {0.0f,        -0.0f,       0.1f,        131072.125f,
+                                 262144.375f, 1048576.25f, 16777215.0f, 16777216.0f,
+                                 1e-30f,      3.4e38f,     -65.536f};
+    for (int count = -32768; count <= 32767; ++count) {
+        const auto c = static_cast<int16_t>(count);
+        values.push_back(sampleTemperature(c));
+        values.push_back(sampleLength(c, 0.1f));
+        values.push_back(sampleLength(c, 0.002f));
+        values.push_back(sampleLength(c, 0.0137f));
+    }
+    for (int16_t samplingTime : {1, 3, 7, 10, 25, 9999})
+        for (int n = 1; n <= 32767; n += 7) values.push_back(sampleTime(int16_t(n), samplingTime));
+    std::mt19937 random(2024);
+    for (int i = 0; i < 300000; ++i) {
+        const uint32_t bits = static_cast<uint32_t>(random());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    for (const float value : values)
+        ASSERT_TRUE(sameBits(doubleOfShortestText(value), readBack(value)))
+            << std::hexfloat << value << " gives " << doubleOfShortestText(value);
+}
+
+}  // namespace
+}  // namespace keldran
