@@ -47,9 +47,11 @@ function(keldran_python_module)
 endfunction()
 
 # The module's tests (tests/python/, pytest) against the program beside it.
-# In the sanitizer build the interpreter itself is not instrumented: the
-# sanitizers' run-time libraries are loaded first, and leaks are not looked
-# for, since an interpreter frees little of what it holds at its exit.
+# Built with the sanitizers, the module would load into Debian's interpreter
+# only after their run-time libraries (LD_PRELOAD) and with the leak check
+# off for all the interpreter keeps; what it calls is the commands' code,
+# which the sanitizer build tests through the program, so there the test
+# is skipped (77) with the reason.
 function(keldran_python_tests)
   execute_process(COMMAND ${Python3_EXECUTABLE} -c "import pytest, numpy, pandas"
                   RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
@@ -58,18 +60,14 @@ function(keldran_python_tests)
                    "the Python module's tests are not run")
     return()
   endif()
+  if(KELDRAN_SANITIZE)
+    add_test(NAME Python.Module COMMAND sh -c
+             "echo 'the Python module is tested in the build without sanitizers'; exit 77")
+    set_tests_properties(Python.Module PROPERTIES SKIP_RETURN_CODE 77)
+    return()
+  endif()
   set(environment "PYTHONPATH=${CMAKE_BINARY_DIR}/python" "PYTHONDONTWRITEBYTECODE=1"
       "KELDRAN_BINARY=$<TARGET_FILE:keldran>" ${KELDRAN_TEST_ENVIRONMENT})
-  if(KELDRAN_SANITIZE)
-    set(preload "")
-    foreach(runtime libasan.so libubsan.so)
-      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
-                      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-      list(APPEND preload ${path})
-    endforeach()
-    list(JOIN preload ":" preload)
-    list(APPEND environment "LD_PRELOAD=${preload}" "ASAN_OPTIONS=detect_leaks=0")
-  endif()
   add_test(NAME Python.Module
            COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider
                    ${CMAKE_SOURCE_DIR}/tests/python)

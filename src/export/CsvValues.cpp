@@ -42,7 +42,7 @@ class PairsBySingle {
     }
 
   private:
-    static constexpr int kSlotBits = 12;
+    static constexpr int kSlotBits = 14;
     static constexpr size_t kSlots = size_t{1} << kSlotBits;
     std::vector<uint32_t> keys_ = std::vector<uint32_t>(kSlots);
     std::vector<uint8_t> filled_ = std::vector<uint8_t>(kSlots);
@@ -67,8 +67,8 @@ void writeCsvColumns(std::span<const SamplePoint> samples, int16_t samplingTime,
     const bool exactTimes = sampleTimeIsWholeTenths(samplingTime);
     for (size_t i = 0; i < count; ++i) {
         const SamplePoint& p = samples[i];
-        time[i] = exactTimes ? static_cast<double>(p.timeSec)
-                             : asRead(doubleOfShortestText(p.timeSec));
+        time[i] =
+            exactTimes ? static_cast<double>(p.timeSec) : asRead(doubleOfShortestText(p.timeSec));
         const PairsBySingle::Pair& t = temperatures.of(p.temperatureK, [&] {
             return PairsBySingle::Pair{asRead(doubleOfShortestText(p.temperatureK)),
                                        asRead(temperatureCelsius(p))};

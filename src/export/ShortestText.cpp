@@ -1,5 +1,6 @@
 #include "export/ShortestText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -94,10 +95,16 @@ float singleOfBits(uint32_t bits) {
     return value;
 }
 
-std::optional<double> shortestByDecimals(float value) {
+// The shortest text as a whole number of 10^-decimals, its sign apart.
+struct Decimals {
+    double units = 0;
+    int decimals = 0;
+};
+
+std::optional<Decimals> shortestDecimals(float value) {
     const float magnitude = std::fabs(value);
     if (!(magnitude < 16777216.0f)) return std::nullopt;
-    if (magnitude == 0) return static_cast<double>(value);
+    if (magnitude == 0) return Decimals{};
     uint32_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const double exact = magnitude;
@@ -105,7 +112,8 @@ std::optional<double> shortestByDecimals(float value) {
     const double above = (exact + singleOfBits(bits + 1)) / 2;
     // A number on the interval's edge rounds to the single of even bits.
     const bool edgesIn = (bits & 1) == 0;
-    for (const double power : kPowersOfTen) {
+    for (int decimals = 0; decimals < 9; ++decimals) {
+        const double power = kPowersOfTen[decimals];
         const double scaled = exact * power;
         const auto whole = static_cast<int64_t>(scaled);
         const double fraction = scaled - static_cast<double>(whole);
@@ -114,9 +122,27 @@ std::optional<double> shortestByDecimals(float value) {
         const double low = below * power;
         const double high = above * power;
         if (edgesIn ? (low <= units && units <= high) : (low < units && units < high))
-            return std::copysign(units / power, static_cast<double>(value));
+            return Decimals{units, decimals};
     }
     return std::nullopt;
+}
+
+std::optional<double> shortestByDecimals(float value) {
+    const std::optional<Decimals> d = shortestDecimals(value);
+    if (!d) return std::nullopt;
+    return std::copysign(d->units / kPowersOfTen[d->decimals], static_cast<double>(value));
+}
+
+// The same for the Celsius text: kelvin and 273.15 at the finer scale are
+// whole numbers below 2^53, their difference exact, its quotient rounded once.
+std::optional<double> celsiusByDecimals(float kelvin) {
+    const std::optional<Decimals> k = shortestDecimals(kelvin);
+    if (!k) return std::nullopt;
+    const int scale = std::max(k->decimals, 2);
+    const double kelvinUnits =
+        std::copysign(k->units * kPowersOfTen[scale - k->decimals], static_cast<double>(kelvin));
+    const double difference = kelvinUnits - 27315.0 * kPowersOfTen[scale - 2];
+    return difference / kPowersOfTen[scale];
 }
 
 }  // namespace
@@ -172,6 +198,7 @@ double doubleOfShortestText(float value) {
 
 double celsiusOfKelvin(float kelvin) {
     if (!std::isfinite(kelvin)) return static_cast<double>(kelvin) - 273.15;
+    if (const std::optional<double> fast = celsiusByDecimals(kelvin)) return *fast;
     char text[kMaxCelsiusText];
     char* end = writeCelsiusOfKelvin(text, kelvin);
     double result = 0;

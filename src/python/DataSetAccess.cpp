@@ -5,10 +5,10 @@
 
 #include "cli/AnalyzeCommand.h"
 #include "cli/DataSetMetadata.h"
-#include "dataset/DataSetNames.h"
 #include "cli/DataSetOutput.h"
 #include "cli/Messages.h"
 #include "dataset/Conversion.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
 #include "dataset/SampleSet.h"
 #include "export/ExportMetadata.h"

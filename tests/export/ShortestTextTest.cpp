@@ -22,13 +22,22 @@ double readBack(float value) {
     return result;
 }
 
+double readBackCelsius(float kelvin) {
+    char text[kMaxCelsiusText];
+    char* end = writeCelsiusOfKelvin(text, kelvin);
+    double result = 0;
+    std::from_chars(text, end, result);
+    return result;
+}
+
 bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // Every value a data set can hold, and singles of every magnitude, among
-// them those half-way between two candidates of a few decimals (x.125 above 2^17).
-TEST(ShortestText, DoubleOfTheShortestTextIsWhatAReaderOfTheTextGets) {
+// them those half-way between two candidates of a few decimals (x.125 above
+// 2^17): the doubles are those a reader of the texts gets.
+TEST(ShortestText, DoublesOfTheTextsAreWhatAReaderOfTheTextsGets) {
     std::vector<float> values = {0.0f,        -0.0f,       0.1f,        131072.125f,
                                  262144.375f, 1048576.25f, 16777215.0f, 16777216.0f,
                                  1e-30f,      3.4e38f,     -65.536f};
@@ -48,9 +57,12 @@ TEST(ShortestText, DoubleOfTheShortestTextIsWhatAReaderOfTheTextGets) {
         std::memcpy(&value, &bits, sizeof value);
         if (std::isfinite(value)) values.push_back(value);
     }
-    for (const float value : values)
+    for (const float value : values) {
         ASSERT_TRUE(sameBits(doubleOfShortestText(value), readBack(value)))
             << std::hexfloat << value << " gives " << doubleOfShortestText(value);
+        ASSERT_TRUE(sameBits(celsiusOfKelvin(value), readBackCelsius(value)))
+            << std::hexfloat << value << " gives " << celsiusOfKelvin(value) << " C";
+    }
 }
 
 }  // namespace

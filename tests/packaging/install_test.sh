@@ -64,6 +64,17 @@ check_tree() {
             fail "$what: keldran export -f xlsx cannot write with the installed module"
         [[ -s $tmp/$what-xlsx/SAMPLE.xlsx ]] || fail "$what: no workbook"
     fi
+    # The Python module, with its type stub, where Debian's Python finds it.
+    local modules=("$build_dir"/python/keldran*.so)
+    if [[ -e ${modules[0]} ]]; then
+        local site=$root/lib/python3/dist-packages
+        [[ -f $site/keldran.pyi ]] || fail "$what: no lib/python3/dist-packages/keldran.pyi"
+        PYTHONPATH=$site /usr/bin/python3 -c '
+import sys, keldran
+assert keldran.__file__.startswith(sys.argv[1]), keldran.__file__
+assert len(keldran.open(sys.argv[2])) == 3000' "$site" "$source_dir/examples/SAMPLE.DM" ||
+            fail "$what: the installed Python module does not open the example"
+    fi
     # The completion registers itself in a plain bash.
     bash -c "source '$root/share/bash-completion/completions/keldran' && complete -p keldran" \
         >/dev/null || fail "$what: the completion registers nothing"
@@ -124,7 +135,8 @@ owner_of() {
 
 # Every shared library the binary and its modules link directly comes
 # from a package in Depends.
-needed=$(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so "$build_dir"/keldran-xlsx.so; do
+needed=$(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so "$build_dir"/keldran-xlsx.so \
+    "$build_dir"/python/keldran*.so; do
     [[ -e $binary ]] && readelf -d "$binary"
 done | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 while read -r soname path; do
@@ -133,7 +145,8 @@ while read -r soname path; do
     echo "links $soname ($owner)"
     [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
         fail "the binary links $soname of $owner, which Depends does not name"
-done < <(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so "$build_dir"/keldran-xlsx.so; do
+done < <(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so "$build_dir"/keldran-xlsx.so \
+    "$build_dir"/python/keldran*.so; do
     [[ -e $binary ]] && ldd "$binary"
 done | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }' | sort -u)
 
