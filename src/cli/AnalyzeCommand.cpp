@@ -201,9 +201,11 @@ std::string analysisJsonLine(const std::string& dataSet, std::span<const std::st
     std::vector<std::string> arguments(options.begin(), options.end());
     arguments.insert(arguments.end(), {"--", dataSet});
     std::optional<AnalyzeOptions> line = readOptions(arguments);
-    if (!line || line->dataSets.size() != 1 || line->json || line->workers != 1)
-        throw UsageError{"the analysis takes no data sets, --json, -j or --help among its options"};
-    line->json = true;
+    if (!line || line->dataSets.size() != 1 || line->output != Output::text || line->workers != 1)
+        throw UsageError{
+            "the analysis takes no data sets, --json, --report, --alpha, -j or --help among its "
+            "options"};
+    line->output = Output::json;
     return analyzeOne(line->dataSets.front(), *line, false).standardOutput;
 }
 

@@ -1,6 +1,7 @@
 """The module against the program's commands on the same data sets."""
 import json
 import os
+import pathlib
 import threading
 import warnings
 
@@ -70,9 +71,15 @@ def test_arrays_share_the_data_sets_memory_and_are_read_only(data_sets):
     ({"tg": ((320, 360), (400.5, 440))}, ["--tg", "320:360,400.5:440"]),
     ({"tg": "auto", "range": (330, 450), "length": 4000}, ["--tg", "auto", "--range", "330:450",
                                                           "--length", "4000"]),
+    ({"segment": "all", "skip": 30}, ["--segment", "all", "--skip", "30"]),
+    ({"cte": [(310, 370)], "blank": "BLANK"}, ["--cte", "310:370", "--blank", "BLANK"]),
 ])
 @pytest.mark.parametrize("name", ["MACRO", "NOLENGTH"])
 def test_analysis_is_what_analyze_json_prints(name, options, arguments, data_sets, program):
+    if "blank" in options:  # another data set, by path or os.PathLike
+        blank = pathlib.Path(data_sets["MICRO"])
+        options = dict(options, blank=blank)
+        arguments = [str(blank) if a == "BLANK" else a for a in arguments]
     status, out, errors = program("analyze", "--json", *arguments, data_sets[name])
     assert status in (0, 1), errors
     assert keldran.open(data_sets[name]).analyze(**options) == json.loads(out)

@@ -95,9 +95,11 @@ DataSet open(const py::object& path) {
 }
 
 // A value of keyword arguments as the command line writes it: (a, b) is
-// "a:b", ((a1, a2), (b1, b2)) is "a1:a2,b1:b2", a number its Python text.
+// "a:b", ((a1, a2), (b1, b2)) is "a1:a2,b1:b2", a number its Python text, a
+// path (blank=) its host bytes.
 std::string optionText(const py::handle& value) {
     if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+    if (py::hasattr(value, "__fspath__")) return hostBytes(py::reinterpret_borrow<py::object>(value));
     if (py::isinstance<py::tuple>(value)) {
         const py::tuple items = py::reinterpret_borrow<py::tuple>(value);
         bool ranges = items.size() > 0;
@@ -356,8 +358,8 @@ PYBIND11_MODULE(keldran, m) {
         .def("analyze", &analyze,
              "The dict `keldran analyze --json` prints for this data set. Each keyword is an "
              "option of the command: cte=[(310, 370)] is --cte 310:370, tg='auto' or "
-             "tg=((a1, a2), (b1, b2)), range=(a, b), length=5000; temperatures as numbers in "
-             "kelvin or texts such as '25C'.");
+             "tg=((a1, a2), (b1, b2)), range=(a, b), length=5000, segment='all', skip=30, "
+             "blank='BLANK.DM'; temperatures as numbers in kelvin or texts such as '25C'.");
 
     py::class_<Scan>(m, "Scan", "The data sets under a directory, opened one by one.")
         .def("__iter__", [](Scan& s) -> Scan& { return s; })

@@ -52,6 +52,9 @@ class DataSet:
         tg: Union[str, tuple[Range, Range], None] = None,
         range: Optional[Range] = None,
         length: Optional[float] = None,
+        segment: Union[int, str, None] = None,
+        skip: Optional[float] = None,
+        blank: Optional[PathName] = None,
         **options: Any,
     ) -> dict[str, Any]:
         """The dict `keldran analyze --json` prints; each keyword is an option of the command."""
