@@ -39,7 +39,8 @@ int linkAsTemporary(int fd, const std::string& finalPath, std::string& temporary
 // named and unlinked at once. For scratch data that goes when it is closed.
 int createScratchBeside(const std::string& finalPath, int& fd);
 // A name by which a library that opens files by name reaches the open file
-// `fd` itself ("/proc/self/fd/N"); empty where the host has none.
+// `fd` itself ("/proc/self/fd/N"; on Windows the temporary's own name);
+// empty where the host has none.
 std::string nameOfOpenFile(int fd);
 
 // For signal handlers (async-signal-safe): remove the remembered temporaries,

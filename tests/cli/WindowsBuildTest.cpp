@@ -250,18 +250,62 @@ TEST(WindowsBuild, SvgPicturesAreTheLinuxBuildsBytes) {
     }
 }
 
+// Every cell of every sheet of a workbook, as openpyxl reads it: one line
+// each, "SHEET!CELL TYPE VALUE"; empty when openpyxl is not there.
+std::string cellsOf(const fs::path& workbook) {
+    TempDir dir;
+    test::writeFile(dir / "cells.py",
+                    "import sys, openpyxl\n"
+                    "book = openpyxl.load_workbook(sys.argv[1])\n"
+                    "for sheet in book.worksheets:\n"
+                    "    for row in sheet.iter_rows():\n"
+                    "        for cell in row:\n"
+                    "            if cell.value is not None:\n"
+                    "                print(sheet.title + '!' + cell.coordinate,\n"
+                    "                      type(cell.value).__name__, repr(cell.value))\n"
+                    "    print(sheet.title, 'charts', len(sheet._charts))\n");
+    std::string cells;
+    const int status = runCommand("/usr/bin/python3 " + quoted((dir / "cells.py").string()) + " " +
+                                      quoted(workbook.string()) + " 2>&1",
+                                  &cells);
+    EXPECT_EQ(status, 0) << cells;
+    return cells;
+}
+
+// The workbook is libxlsxwriter's in both builds (Debian's on Linux, built
+// from its sources into the .exe): openpyxl reads the same cells from both.
+TEST(WindowsBuild, WorkbooksHoldTheLinuxBuildsCells) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    if (runCommand("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs python3-openpyxl";
+    TempDir dir;
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directory(dir / side);
+        writeDataSets(dir / side);
+        fs::create_directory(dir / side / "out");
+    }
+    const std::string command = "export -q -f xlsx -o out SAMPLE LIMITS NOMODE ONE";
+    EXPECT_EQ(run(wine(), command, dir / "windows", dir / "windows" / "stdout"),
+              run(quoted(KELDRAN_BINARY), command, dir / "linux", dir / "linux" / "stdout"));
+    const std::vector<std::string> written = batchtest::entriesOf(dir / "linux" / "out");
+    EXPECT_EQ(written.size(), 4u);
+    EXPECT_EQ(batchtest::entriesOf(dir / "windows" / "out"), written);  // no part files left
+    for (const std::string& name : written) {
+        SCOPED_TRACE(name);
+        const std::string expected = cellsOf(dir / "linux" / "out" / name);
+        EXPECT_NE(expected.find("Data!A2 int 1"), std::string::npos) << expected.substr(0, 400);
+        EXPECT_NE(expected.find("Metadata!"), std::string::npos);
+        EXPECT_TRUE(cellsOf(dir / "windows" / "out" / name) == expected) << "the cells differ";
+    }
+}
+
 // What the Windows build was made without is refused as a usage error that
 // names it and what stands in for it.
-TEST(WindowsBuild, PicturesAndWorkbooksAreRefusedWithTheReason) {
+TEST(WindowsBuild, PngAndPdfAreRefusedWithTheReason) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     TempDir dir;
     writeDataSets(dir.path());
     const std::string errors = (dir / "errors").string();
-    EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " export -f xlsx SAMPLE 2>" +
-                         quoted(errors) + " >/dev/null"),
-              2);
-    EXPECT_NE(readFile(errors).find("-f xlsx needs libxlsxwriter"), std::string::npos)
-        << readFile(errors);
     for (const char* name : {"x.png", "x.PDF"}) {
         EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " plot -o " + name +
                              " SAMPLE 2>" + quoted(errors) + " >/dev/null"),
@@ -272,13 +316,12 @@ TEST(WindowsBuild, PicturesAndWorkbooksAreRefusedWithTheReason) {
                   "curves in the browser\nTry 'keldran plot --help' for more information.\n");
         EXPECT_FALSE(fs::exists(dir / name));
     }
-    EXPECT_FALSE(fs::exists(dir / "SAMPLE.xlsx"));
     std::string help;
     runCommand(wine() + " --help", &help);
     EXPECT_NE(help.find("plot -o: PNG and PDF pictures (cairo and Pango); SVG stays"),
               std::string::npos)
         << help;
-    EXPECT_NE(help.find("export -f xlsx: XLSX workbooks"), std::string::npos);
+    EXPECT_EQ(help.find("export -f xlsx"), std::string::npos) << "workbooks are in";
 }
 
 }  // namespace

@@ -29,13 +29,15 @@ constexpr int kRandomCharacters = 8;
 struct RememberedTemporary {
     std::wstring temporary;
     std::wstring final;
+    std::string hostPath;  // of the temporary
+    int fd;
 };
 std::mutex rememberedLock;
 std::vector<RememberedTemporary> remembered;
 
-void remember(const std::string& temporaryPath, const std::string& finalPath) {
+void remember(const std::string& temporaryPath, const std::string& finalPath, int fd) {
     std::lock_guard<std::mutex> guard(rememberedLock);
-    remembered.push_back({widePath(temporaryPath), widePath(finalPath)});
+    remembered.push_back({widePath(temporaryPath), widePath(finalPath), temporaryPath, fd});
 }
 
 void forget(const std::string& temporaryPath) {
@@ -69,10 +71,13 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
     const std::string directory = directoryPart(finalPath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporaryPath = directory + ".keldran-" + randomCharacters() + ".tmp";
-        // Shared for deletion, so the control handler can remove it while it is open.
-        HANDLE handle = winCalls().createFile(widePath(temporaryPath).c_str(), GENERIC_WRITE,
-                                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion, so the control handler can remove it while it
+        // is open, and for writing, so a library that opens files by name
+        // (libxlsxwriter) can write it through nameOfOpenFile.
+        HANDLE handle =
+            winCalls().createFile(widePath(temporaryPath).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
             if (fd < 0) {
@@ -80,7 +85,7 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
                 winCalls().deleteFile(widePath(temporaryPath).c_str());
                 return EMFILE;
             }
-            remember(temporaryPath, finalPath);
+            remember(temporaryPath, finalPath, fd);
             return 0;
         }
         const DWORD error = GetLastError();
@@ -120,7 +125,11 @@ int createScratchBeside(const std::string&, int& fd) {
     return EOPNOTSUPP;
 }
 
-std::string nameOfOpenFile(int) {
+// The temporary's own name: an output is always one here.
+std::string nameOfOpenFile(int fd) {
+    std::lock_guard<std::mutex> guard(rememberedLock);
+    for (const RememberedTemporary& r : remembered)
+        if (r.fd == fd) return r.hostPath;
     return "";
 }
 
