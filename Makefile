@@ -89,7 +89,7 @@ WIN_PACKAGE := keldran-$(VERSION)-windows-x64
 WIN_FILES := README.md docs/WINDOWS.md $(wildcard LICENSE) examples/SAMPLE.DM examples/SAMPLE.0 examples/SAMPLE.1
 
 windows:
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKELDRAN_XLSX=ON \
 	  -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target keldran
 	scripts/check-windows-imports $(WIN_BUILD)/keldran.exe
