@@ -26,7 +26,7 @@ namespace keldran {
 
 namespace {
 
-enum OptionId : int { kOutput, kSize, kX, kY, kCelsius, kCte, kTg, kHelp };
+enum OptionId : int { kOutput, kSize, kX, kY, kCelsius, kCte, kTg, kLength, kHelp };
 
 constexpr KnownOption kOptions[] = {
     {kOutput, 'o', "output", true},
@@ -36,6 +36,7 @@ constexpr KnownOption kOptions[] = {
     {kCelsius, 0, "celsius", false},
     {kCte, 0, "cte", true},
     {kTg, 0, "tg", true},
+    {kLength, 0, "length", true},
     {kHelp, 'h', "help", false},
 };
 
@@ -104,7 +105,11 @@ std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
                 readChoice(option.value, "x", "temperature", "time", options.axes.timeOnX);
                 break;
             case kY:
-                readChoice(option.value, "y", "length", "strain", options.axes.strainOnY);
+                if (option.value != "length" && option.value != "strain" && option.value != "alpha")
+                    throw UsageError{"--y must be length, strain or alpha, not '" + option.value +
+                                     "'"};
+                options.axes.strainOnY = option.value == "strain";
+                options.axes.alphaOnY = option.value == "alpha";
                 break;
             case kCelsius:
                 options.axes.celsius = true;
@@ -115,19 +120,27 @@ std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
             case kTg:
                 texts.tg = option.value;
                 break;
+            case kLength:
+                texts.length = option.value;
+                break;
             case kHelp:
                 help = true;
                 break;
         }
     }
     if (help) return std::nullopt;
-    options.analysisAsked = !texts.cte.empty() || texts.tg;
-    if (options.analysisAsked) {
-        if (options.axes.timeOnX) throw UsageError{"--cte and --tg need --x temperature"};
-        analysis::Parsed<analysis::AnalysisRequest> request = analysis::parseRequest(texts);
-        if (!request) throw UsageError{request.error};
-        options.request = std::move(*request.value);
-    }
+    const bool overlays = !texts.cte.empty() || texts.tg;
+    if (overlays && options.axes.timeOnX) throw UsageError{"--cte and --tg need --x temperature"};
+    if (options.axes.alphaOnY && options.axes.timeOnX)
+        throw UsageError{"--y alpha needs --x temperature"};
+    if (overlays && options.axes.alphaOnY)
+        throw UsageError{"--cte and --tg draw on --y length or strain"};
+    texts.alpha = options.axes.alphaOnY;
+    options.analysisAsked = overlays || options.axes.alphaOnY;
+    // --length alone is the strain's L0 and needs no analysis.
+    analysis::Parsed<analysis::AnalysisRequest> request = analysis::parseRequest(texts);
+    if (!request) throw UsageError{request.error};
+    options.request = std::move(*request.value);
     options.dataSets = dataSetOperands(line.operands);
     return options;
 }
@@ -139,7 +152,7 @@ FigureDataSet readDataSet(const std::string& argument, const PlotOptions& option
     FigureDataSet set;
     set.fileName = files.headerPath;
     set.sampleName = fieldTextToUtf8(header.SampleName);
-    set.initialLengthUm = header.TMAinitialLength;
+    set.initialLengthUm = analysis::initialLengthUm(options.request, header.TMAinitialLength);
     // A curve, too, shows only the samples both files hold.
     SampleSet read =
         readSampleSet(header, files.channel0Path, files.channel1Path, SampleExtent::presentInBoth);
@@ -149,9 +162,7 @@ FigureDataSet readDataSet(const std::string& argument, const PlotOptions& option
     set.samples = std::move(read.points);
     if (options.analysisAsked)
         set.analysis = analysis::analyseDataSet(
-            {set.fileName, set.sampleName, set.samples,
-             analysis::initialLengthUm(options.request, header.TMAinitialLength)},
-            options.request);
+            {set.fileName, set.sampleName, set.samples, set.initialLengthUm}, options.request);
     return set;
 }
 

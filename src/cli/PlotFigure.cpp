@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/AlphaCurve.h"
+#include "analysis/AnalysisReport.h"
+
 namespace keldran {
 
 namespace {
@@ -29,10 +32,33 @@ double lengthScale(const FigureDataSet& set, const FigureAxes& axes) {
     return axes.strainOnY ? 1.0 / set.initialLengthUm : 1.0;
 }
 
+std::string nameOf(const FigureDataSet& set) {
+    return set.sampleName.empty() ? set.fileName : set.sampleName;
+}
+
+double temperatureOnAxis(double kelvin, const FigureAxes& axes) {
+    return axes.celsius ? kelvin - kZeroCelsiusK : kelvin;
+}
+
+// alpha(T) over the analysed samples, in ppm/K.
+plot::PlotSeries alphaSeriesOf(const FigureDataSet& set, const FigureAxes& axes, int index) {
+    plot::PlotSeries series;
+    series.label = nameOf(set);
+    series.colourIndex = index;
+    for (const analysis::AlphaRow& row :
+         analysis::alphaCurve(set.analysis->analysed, set.initialLengthUm,
+                              analysis::kDefaultAlphaWindowK, analysis::kDefaultReferenceK)) {
+        series.x.push_back(temperatureOnAxis(row.temperatureK, axes));
+        series.y.push_back(*row.alphaPerK * 1e6);
+    }
+    return series;
+}
+
 plot::PlotSeries seriesOf(const FigureDataSet& set, const FigureAxes& axes, bool minutes,
                           int index) {
+    if (axes.alphaOnY) return alphaSeriesOf(set, axes, index);
     plot::PlotSeries series;
-    series.label = set.sampleName.empty() ? set.fileName : set.sampleName;
+    series.label = nameOf(set);
     series.colourIndex = index;
     const double scale = lengthScale(set, axes);
     series.x.reserve(set.samples.size());
@@ -62,9 +88,29 @@ std::string temperatureText(double kelvin, const FigureAxes& axes) {
     return axes.celsius ? fixed(kelvin - kZeroCelsiusK, 1) + " \u00B0C" : fixed(kelvin, 1) + " K";
 }
 
-void addOverlays(const FigureDataSet& set, const FigureAxes& axes, FigureBuild& build) {
-    const analysis::DataSetAnalysis& a = *set.analysis;
-    for (const analysis::CteResult& cte : a.cte) {
+// The coldest and hottest samples analysed, which the lines span.
+std::optional<analysis::TemperatureRange> analysedSpan(const analysis::DataSetAnalysis& a) {
+    if (a.analysed.empty()) return std::nullopt;
+    auto [low, high] = std::minmax_element(
+        a.analysed.begin(), a.analysed.end(),
+        [](const SamplePoint& x, const SamplePoint& y) { return x.temperatureK < y.temperatureK; });
+    return analysis::TemperatureRange{low->temperatureK, high->temperatureK};
+}
+
+std::string cteLabel(const analysis::CteResult& cte, const FigureAxes& axes) {
+    if (!cte.fitPerK) return "\u03B1: no L0";
+    std::string text = "\u03B1 = " + analysis::significantFigures(*cte.fitPerK * 1e6, 3);
+    if (cte.fitPerKU) text += " \u00B1 " + analysis::significantFigures(*cte.fitPerKU * 1e6, 2);
+    text += " ppm/K";
+    if (cte.used)
+        text += " (" + fixed(temperatureOnAxis(cte.used->fromK, axes), 1) + "\u2013" +
+                temperatureText(cte.used->toK, axes) + ")";
+    return text;
+}
+
+void addCteOverlays(const FigureDataSet& set, const FigureAxes& axes,
+                    const analysis::TemperatureRange& span, FigureBuild& build) {
+    for (const analysis::CteResult& cte : set.analysis->cte) {
         if (!cte.fitSlopeUmPerK || !cte.fitInterceptUm) {
             build.warnings.push_back(set.fileName + ": no CTE from " +
                                      temperatureText(cte.range.fromK, axes) + " to " +
@@ -73,30 +119,70 @@ void addOverlays(const FigureDataSet& set, const FigureAxes& axes, FigureBuild& 
             continue;
         }
         plot::CteOverlay overlay;
-        overlay.fit = lineOnAxes(*cte.fitSlopeUmPerK, *cte.fitInterceptUm, cte.range.fromK,
-                                 cte.range.toK, set, axes);
-        overlay.xFrom = overlay.fit.xFrom;
-        overlay.xTo = overlay.fit.xTo;
-        overlay.label =
-            cte.fitPerK ? "\u03B1 = " + fixed(*cte.fitPerK * 1e6, 1) + " ppm/K" : "\u03B1: no L0";
+        // The fit runs across the whole curve, so that its departure shows.
+        overlay.fit =
+            lineOnAxes(*cte.fitSlopeUmPerK, *cte.fitInterceptUm, span.fromK, span.toK, set, axes);
+        const analysis::TemperatureRange shaded = cte.used ? *cte.used : cte.range;
+        overlay.xFrom = temperatureOnAxis(shaded.fromK, axes);
+        overlay.xTo = temperatureOnAxis(shaded.toK, axes);
+        overlay.label = cteLabel(cte, axes);
         build.plot.cteRanges.push_back(std::move(overlay));
     }
-    if (!a.tg) return;
-    const analysis::TgResult& tg = *a.tg;
-    if (!tg.tgK || !tg.interceptBelowUm || !tg.interceptAboveUm || !tg.below || !tg.above) {
-        build.warnings.push_back(set.fileName + ": no Tg: " + tg.error);
+}
+
+struct TgLines {
+    double tgK, slopeBelow, interceptBelow, slopeAbove, interceptAbove;
+};
+
+void addTgOverlay(const FigureDataSet& set, const FigureAxes& axes,
+                  const analysis::TemperatureRange& span, const TgLines& tg, int colourIndex,
+                  FigureBuild& build) {
+    if (tg.tgK < span.fromK || tg.tgK > span.toK) {
+        build.warnings.push_back(set.fileName + ": Tg " + temperatureText(tg.tgK, axes) +
+                                 " lies outside the data: not drawn");
         build.status = 1;
         return;
     }
     plot::TgOverlay overlay;
-    overlay.below =
-        lineOnAxes(*tg.slopeBelowUmPerK, *tg.interceptBelowUm, tg.below->fromK, *tg.tgK, set, axes);
-    overlay.above =
-        lineOnAxes(*tg.slopeAboveUmPerK, *tg.interceptAboveUm, *tg.tgK, tg.above->toK, set, axes);
-    overlay.x = overlay.below.xTo;
+    overlay.below = lineOnAxes(tg.slopeBelow, tg.interceptBelow, span.fromK, span.toK, set, axes);
+    overlay.above = lineOnAxes(tg.slopeAbove, tg.interceptAbove, span.fromK, span.toK, set, axes);
+    overlay.x = temperatureOnAxis(tg.tgK, axes);
     overlay.y = overlay.below.slope * overlay.x + overlay.below.intercept;
-    overlay.label = "Tg = " + temperatureText(*tg.tgK, axes);
+    overlay.label =
+        "Tg = " + fixed(temperatureOnAxis(tg.tgK, axes), 2) + (axes.celsius ? " \u00B0C" : " K");
+    overlay.colourIndex = colourIndex;
     build.plot.glassTransitions.push_back(std::move(overlay));
+}
+
+void addOverlays(const FigureDataSet& set, const FigureAxes& axes, int colourIndex,
+                 FigureBuild& build) {
+    const analysis::DataSetAnalysis& a = *set.analysis;
+    const std::optional<analysis::TemperatureRange> span = analysedSpan(a);
+    if (!span) {
+        build.warnings.push_back(set.fileName + ": nothing to analyse: " + a.runError);
+        build.status = 1;
+        return;
+    }
+    addCteOverlays(set, axes, *span, build);
+    if (!a.tg) return;
+    const analysis::TgResult& tg = *a.tg;
+    if (!tg.tgK || !tg.interceptBelowUm || !tg.interceptAboveUm) {
+        build.warnings.push_back(set.fileName + ": no Tg: " + tg.error);
+        build.status = 1;
+        return;
+    }
+    if (tg.method == analysis::TgMethod::tangents) {
+        addTgOverlay(set, axes, *span,
+                     {*tg.tgK, *tg.slopeBelowUmPerK, *tg.interceptBelowUm, *tg.slopeAboveUmPerK,
+                      *tg.interceptAboveUm},
+                     colourIndex, build);
+        return;
+    }
+    for (const analysis::Transition& t : tg.transitions)
+        addTgOverlay(
+            set, axes, *span,
+            {t.tgK, t.slopeBelowUmPerK, t.interceptBelowUm, t.slopeAboveUmPerK, t.interceptAboveUm},
+            colourIndex, build);
 }
 
 }  // namespace
@@ -108,21 +194,24 @@ FigureBuild buildFigure(const std::vector<FigureDataSet>& sets, const FigureAxes
         build.plot.xTitle = minutes ? "t / min" : "t / s";
     else
         build.plot.xTitle = axes.celsius ? "T / \u00B0C" : "T / K";
-    build.plot.yTitle = axes.strainOnY ? "\u0394L / L0" : "\u0394L / \u00B5m";
-    if (!sets.empty())
-        build.plot.title = sets[0].sampleName.empty() ? sets[0].fileName : sets[0].sampleName;
+    build.plot.yTitle = axes.alphaOnY    ? "\u03B1 / (ppm/K)"
+                        : axes.strainOnY ? "\u0394L / L0"
+                                         : "\u0394L / \u00B5m";
+    // An overlay of several data sets is named by its legend, not by one of them.
+    if (sets.size() == 1) build.plot.title = nameOf(sets[0]);
     for (size_t i = 0; i < sets.size(); ++i) {
         const FigureDataSet& set = sets[i];
         if (set.samples.empty())
             build.warnings.push_back(set.fileName + " has no samples: its curve is empty");
-        if (axes.strainOnY && set.initialLengthUm <= 0) {
-            build.warnings.push_back(set.fileName +
-                                     " has no initial length: no strain can be drawn");
+        if ((axes.strainOnY || axes.alphaOnY) && set.initialLengthUm <= 0) {
+            build.warnings.push_back(set.fileName + " has no initial length: no " +
+                                     (axes.alphaOnY ? "alpha" : "strain") +
+                                     " can be drawn (give --length)");
             build.status = 1;
             continue;
         }
         build.plot.series.push_back(seriesOf(set, axes, minutes, static_cast<int>(i)));
-        if (set.analysis) addOverlays(set, axes, build);
+        if (set.analysis && !axes.alphaOnY) addOverlays(set, axes, static_cast<int>(i), build);
     }
     return build;
 }

@@ -15,13 +15,14 @@ namespace keldran {
 struct FigureAxes {
     bool timeOnX = false;    // --x time (else temperature)
     bool strainOnY = false;  // --y strain (else length change)
+    bool alphaOnY = false;   // --y alpha: alpha(T) from the analysis's samples
     bool celsius = false;    // temperatures in degrees Celsius
 };
 
 struct FigureDataSet {
-    std::string fileName;    // the header file as named, UTF-8
-    std::string sampleName;  // UTF-8, trimmed
-    int initialLengthUm = 0;
+    std::string fileName;        // the header file as named, UTF-8
+    std::string sampleName;      // UTF-8, trimmed
+    double initialLengthUm = 0;  // --length, or the header's
     std::vector<SamplePoint> samples;
     std::optional<analysis::DataSetAnalysis> analysis;
 };

@@ -1,10 +1,12 @@
-// CTE ranges and glass transitions drawn in black and grey, so that they read
-// as marks on the data in any series colour.
+// CTE ranges and glass transitions drawn in black and grey dashes, so that
+// they read as marks on the data in any series colour; a Tg's label takes
+// its curve's colour and a place where it hides none of the curves.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "plot/PictureDrawing.h"
+#include "plot/PlotPalette.h"
 
 namespace keldran::plot {
 namespace {
@@ -39,15 +41,37 @@ bool inside(const Rect& box, const Rect& frame) {
            box.bottom <= frame.bottom;
 }
 
-// The first candidate inside the frame clear of the labels placed so far;
-// the first candidate when none is.
-Rect placeBox(const std::vector<Rect>& candidates, const std::vector<Rect>& placed,
-              const Rect& frame) {
-    for (const Rect& box : candidates) {
-        bool clear = std::none_of(placed.begin(), placed.end(),
-                                  [&](const Rect& other) { return overlaps(box, other); });
-        if (clear && inside(box, frame)) return box;
+// Whether a point of any curve falls in the box; a long curve is looked at
+// every so many points, enough for a label's size.
+bool hidesData(const Rect& box, const PlotDescription& plot, const PictureLayout& layout) {
+    constexpr std::size_t kLookedAt = 4000;
+    for (const PlotSeries& series : plot.series) {
+        const std::size_t step = std::max<std::size_t>(1, series.x.size() / kLookedAt);
+        for (std::size_t i = 0; i < series.x.size() && i < series.y.size(); i += step) {
+            const double x = layout.x(series.x[i]);
+            const double y = layout.y(series.y[i]);
+            if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return true;
+        }
     }
+    return false;
+}
+
+// The first candidate inside the frame clear of the labels placed so far
+// (and of the curves, when `plot` is given and one is); the first candidate
+// when none is.
+Rect placeBox(const std::vector<Rect>& candidates, const std::vector<Rect>& placed,
+              const Rect& frame, const PlotDescription* plot = nullptr,
+              const PictureLayout* layout = nullptr) {
+    const auto fits = [&](const Rect& box) {
+        return inside(box, frame) &&
+               std::none_of(placed.begin(), placed.end(),
+                            [&](const Rect& other) { return overlaps(box, other); });
+    };
+    if (plot)
+        for (const Rect& box : candidates)
+            if (fits(box) && !hidesData(box, *plot, *layout)) return box;
+    for (const Rect& box : candidates)
+        if (fits(box)) return box;
     return candidates.front();
 }
 
@@ -56,11 +80,11 @@ Rect boxAt(double left, double top, const TextExtent& text, double margin) {
 }
 
 void drawBoxedLabel(Canvas& canvas, const std::string& label, const PictureLayout& layout,
-                    const Rect& box, double margin) {
+                    const Rect& box, double margin, const Rgb& colour = kBlack) {
     Path path;
     path.rectangle(box);
     canvas.fill(path, Paint{kWhite, 0.85});
-    canvas.drawText(label, {layout.style.font}, {box.left + margin, box.top + margin}, kBlack);
+    canvas.drawText(label, {layout.style.font}, {box.left + margin, box.top + margin}, colour);
 }
 
 std::vector<Rect> cteCandidates(const CteOverlay& range, const TextExtent& text,
@@ -136,8 +160,10 @@ void drawOverlayLabels(Canvas& canvas, const PlotDescription& plot, const Pictur
         if (!std::isfinite(tg.x) || !std::isfinite(tg.y)) continue;
         TextExtent text = canvas.measureText(tg.label, {layout.style.font});
         if (text.empty) continue;
-        placed.push_back(placeBox(tgCandidates(tg, text, layout, margin), placed, layout.frame));
-        drawBoxedLabel(canvas, tg.label, layout, placed.back(), margin);
+        placed.push_back(
+            placeBox(tgCandidates(tg, text, layout, margin), placed, layout.frame, &plot, &layout));
+        drawBoxedLabel(canvas, tg.label, layout, placed.back(), margin,
+                       tg.colourIndex >= 0 ? seriesColour(tg.colourIndex) : kBlack);
     }
     for (const CteOverlay& range : plot.cteRanges) {
         if (!std::isfinite(range.xFrom) || !std::isfinite(range.xTo)) continue;

@@ -41,6 +41,7 @@ struct TgOverlay {
     double x = 0.0;
     double y = 0.0;
     std::string label;
+    int colourIndex = -1;  // the label in its curve's palette colour; black when < 0
 };
 
 struct PlotDescription {

@@ -76,12 +76,13 @@ TEST_F(Completion, EachCommandOffersItsOwnOptions) {
     EXPECT_EQ(offered(dir, {"keldran", "export", "--"}),
               (Words{"--csv-dialect", "--format", "--help", "--jobs", "--no-metadata",
                      "--output-dir", "--quiet"}));
-    EXPECT_EQ(offered(dir, {"keldran", "analyze", "--"}),
-              (Words{"--alpha", "--blank", "--cte", "--help", "--jobs", "--json", "--length",
-                     "--range", "--reference", "--report", "--segment", "--skip", "--tg",
-                     "--window"}));
+    EXPECT_EQ(
+        offered(dir, {"keldran", "analyze", "--"}),
+        (Words{"--alpha", "--blank", "--cte", "--help", "--jobs", "--json", "--length", "--range",
+               "--reference", "--report", "--segment", "--skip", "--tg", "--window"}));
     EXPECT_EQ(offered(dir, {"keldran", "plot", "--"}),
-              (Words{"--celsius", "--cte", "--help", "--output", "--size", "--tg", "--x", "--y"}));
+              (Words{"--celsius", "--cte", "--help", "--length", "--output", "--size", "--tg",
+                     "--x", "--y"}));
     EXPECT_EQ(offered(dir, {"keldran", "--v"}), (Words{"--version"}));
 }
 
