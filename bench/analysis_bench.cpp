@@ -21,8 +21,11 @@ constexpr int kSamples = 32767;
 constexpr double kStartK = 300;
 constexpr double kLengthUm = 5000;
 
-// A transition two fifths of the way up, read through MACRO counts with a
-// little deterministic jitter so the counts are not a clean staircase.
+// A run as recorded: a hold of a tenth of the samples at the start, then
+// heating with a transition two fifths of the way up, and the last fifth
+// cooling back, read through MACRO counts with a little deterministic jitter
+// so the counts are not a clean staircase. The analysis finds the segments
+// and works on the heating one.
 std::vector<SamplePoint> heatingRun(double spanK) {
     const double glassK = kStartK + 0.4 * spanK;
     const double alphaBelow = 60e-6 * 273 / spanK;  // about the same length change at any span
@@ -33,7 +36,11 @@ std::vector<SamplePoint> heatingRun(double spanK) {
     for (int n = 0; n < kSamples; ++n) {
         state = state * 1664525u + 1013904223u;
         const double jitter = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 0.2;
-        const double kelvin = kStartK + spanK * n / (kSamples - 1);
+        const int hold = kSamples / 10, top = kSamples * 4 / 5;
+        const double rise = spanK / (top - hold);
+        const double kelvin = n < hold  ? kStartK
+                              : n < top ? kStartK + rise * (n - hold)
+                                        : kStartK + spanK - 0.5 * rise * (n - top);
         const double length = kLengthUm * (alphaBelow * (std::min(kelvin, glassK) - kStartK) +
                                            alphaAbove * std::max(kelvin - glassK, 0.0));
         samples.push_back(scaleSample(
