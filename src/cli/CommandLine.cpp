@@ -164,15 +164,16 @@ int perform(const Request& request) {
     return runConvert(request.convert);
 }
 
-}  // namespace
-
-int runCommandLine(int argc, char** argv) {
-    const std::vector<std::string> arguments = commandArguments(argc, argv);
+int runArguments(std::vector<std::string> arguments) {
+    std::vector<std::string> unmatched;
+    arguments = expandWildcards(arguments, unmatched);
     const bool withCommand = !arguments.empty() && isCommandName(arguments[0]);
     const std::string helpHint = withCommand && arguments[0] != "help"
                                      ? "keldran " + arguments[0] + " --help"
                                      : std::string("keldran --help");
     try {
+        if (!unmatched.empty()) throw UsageError{"no file matches " + unmatched.front()};
+        if (!withCommand) arguments = namesOfDrop(arguments);
         Request request;
         const std::span<const std::string> rest =
             arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
@@ -192,6 +193,14 @@ int runCommandLine(int argc, char** argv) {
                            "' for more information.\n");
         return kUsageError;
     }
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv) {
+    const int status = runArguments(commandArguments(argc, argv));
+    holdConsoleWindow();
+    return status;
 }
 
 }  // namespace keldran

@@ -4,6 +4,7 @@
 // no cross-built program (make windows) or no wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -296,6 +297,58 @@ TEST(WindowsBuild, WorkbooksHoldTheLinuxBuildsCells) {
         EXPECT_NE(expected.find("Data!A2 int 1"), std::string::npos) << expected.substr(0, 400);
         EXPECT_NE(expected.find("Metadata!"), std::string::npos);
         EXPECT_TRUE(cellsOf(dir / "windows" / "out" / name) == expected) << "the cells differ";
+    }
+}
+
+// cmd and PowerShell pass "*" and "?" on: the program expands them, in any
+// case, and a pattern that matches nothing is a usage error that names it.
+// A file dropped on the .exe (its name, no option) names its data set, a
+// folder the data sets in it.
+TEST(WindowsBuild, WildcardsAndDroppedFilesNameTheirDataSets) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::vector<std::string> written;  // .TMA files, beside the data sets or in out/
+        std::string errors;
+    };
+    const std::vector<Case> cases = {
+        {"convert -q -o out s*.dm", 0, {"out/SAMPLE.TMA", "out/SHORT.TMA"}, ""},
+        {"convert -q -o out ?NE.Dm LIM*", 0, {"out/LIMITS.TMA", "out/ONE.TMA"}, ""},
+        {"convert -q -o out nothing*.DM",
+         2,
+         {},
+         "keldran: no file matches nothing*.DM\nTry 'keldran convert --help' for more "
+         "information.\n"},
+        {"@SAMPLE.0", 0, {"SAMPLE.TMA"}, ""},  // @: the folder, as the Explorer names it
+        {"limits.1 one.tma", 0, {"LIMITS.TMA", "ONE.TMA"}, ""},
+        {"@sub", 0, {"sub/FULL.TMA", "sub/NOMODE.TMA"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TempDir dir;
+        writeDataSets(dir.path());
+        fs::create_directory(dir / "out");
+        fs::create_directory(dir / "sub");
+        for (const char* name : {"FULL", "NOMODE"})
+            for (const char* ext : {".DM", ".0", ".1"})
+                fs::rename(dir / (std::string(name) + ext),
+                           dir / "sub" / (std::string(name) + ext));
+        test::writeFile(dir / "ONE.TMA", "old");
+        const std::string errors = (dir / "errors").string();
+        std::string arguments = c.arguments;
+        if (arguments[0] == '@')
+            arguments = quoted(windowsName(dir.path()) + "\\" + arguments.substr(1));
+        EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " " + arguments + " 2>" +
+                             quoted(errors) + " >/dev/null </dev/null"),
+                  c.status);
+        EXPECT_EQ(readFile(errors), c.errors);
+        std::vector<std::string> written;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            if (entry.path().extension() == ".TMA" && readFile(entry.path()) != "old")
+                written.push_back(fs::relative(entry.path(), dir.path()).generic_string());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, c.written);
     }
 }
 
