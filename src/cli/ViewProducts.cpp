@@ -9,10 +9,12 @@
 #include <utility>
 
 #include "analysis/AnalysisReport.h"
+#include "cli/AnalysisOfDataSet.h"
 #include "cli/DataSetMetadata.h"
 #include "cli/Messages.h"
 #include "cli/PlotFigure.h"
 #include "cli/ReportText.h"
+#include "cli/UsageError.h"
 #include "codepage/FieldText.h"
 #include "dataset/Conversion.h"
 #include "dataset/DataSetNames.h"
@@ -125,42 +127,50 @@ Product samplesProduct(const std::string& headerPath, const Query& query) {
     throw ProductError{400, "the format must be json or f32"};
 }
 
-analysis::AnalysisRequest analysisRequest(const Query& query, bool defaultTg) {
+// The analysis options the viewer takes, as the command line's texts. No
+// blank: it names a file, which could lie outside the archive.
+analysis::AnalysisOptionTexts analysisTexts(const Query& query) {
+    if (query.count("blank")) throw ProductError{400, "the viewer takes no blank run"};
     analysis::AnalysisOptionTexts texts;
     texts.cte = valuesOf(query, "cte");
     texts.tg = valueOf(query, "tg");
     texts.range = valueOf(query, "range");
     texts.length = valueOf(query, "length");
+    texts.segment = valueOf(query, "segment");
+    texts.skip = valueOf(query, "skip");
+    return texts;
+}
+
+analysis::AnalysisRequest analysisRequest(const Query& query, bool defaultTg) {
+    const analysis::AnalysisOptionTexts texts = analysisTexts(query);
     if (!defaultTg && texts.cte.empty() && !texts.tg) return {};
     analysis::Parsed<analysis::AnalysisRequest> request = analysis::parseRequest(texts);
     if (!request) throw ProductError{400, request.error};
     return std::move(*request.value);
 }
 
-analysis::DataSetAnalysis analyse(const ReadDataSet& set, const std::vector<SamplePoint>& samples,
+// The analysis as `keldran analyze` makes it, segments and all.
+analysis::DataSetAnalysis analyse(const std::string& headerPath,
                                   const analysis::AnalysisRequest& request) {
-    const std::string sampleName = fieldTextToUtf8(set.header.SampleName);
-    return analysis::analyseDataSet(
-        {set.files.headerPath, sampleName, samples,
-         analysis::initialLengthUm(request, set.header.TMAinitialLength)},
-        request);
+    return analyseNamedDataSet(headerPath, request).analysis;
 }
 
+// The very object of `keldran analyze --json` for the same options.
 Product analysisProduct(const std::string& headerPath, const Query& query) {
-    const ReadDataSet set = readSet(headerPath);
-    const analysis::AnalysisRequest request = analysisRequest(query, true);
-    const std::vector<SamplePoint> samples =
-        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
-    return {"application/json", analysis::analysisJsonLine(analyse(set, samples, request)), {}};
+    try {
+        const nlohmann::ordered_json object = analysisJsonOf(headerPath, analysisTexts(query));
+        return {"application/json",
+                object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                {}};
+    } catch (const UsageError& error) {
+        throw ProductError{400, error.reason};
+    }
 }
 
 // What the page draws of an analysis: the fit lines and tangents as slope
 // and intercept (dL = slope T + intercept), which the analysis's JSON leaves out.
 Product constructionProduct(const std::string& headerPath, const Query& query) {
-    const ReadDataSet set = readSet(headerPath);
-    const std::vector<SamplePoint> samples =
-        readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
-    const analysis::DataSetAnalysis result = analyse(set, samples, analysisRequest(query, true));
+    const analysis::DataSetAnalysis result = analyse(headerPath, analysisRequest(query, true));
     const auto number = [](const std::optional<double>& value) {
         return value ? nlohmann::json(*value) : nlohmann::json();
     };
@@ -275,7 +285,7 @@ Product plotProduct(const std::string& headerPath, const Query& query, plot::Pic
     figureSet.initialLengthUm = set.header.TMAinitialLength;
     figureSet.samples =
         readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
-    if (analysisAsked) figureSet.analysis = analyse(set, figureSet.samples, request);
+    if (analysisAsked) figureSet.analysis = analyse(headerPath, request);
     const FigureBuild figure = buildFigure({figureSet}, axes);
     std::string bytes;
     try {

@@ -227,6 +227,11 @@ TEST_F(ViewArchiveFiles, RefusalsAreJsonWithTheirStatus) {
     post.method = "POST";
     HttpRequest badRange = get("/api/datasets/RUN1/analysis");
     badRange.query.emplace("cte", "400:300");
+    // A blank run names a file: the viewer takes none, wherever it lies.
+    HttpRequest blank = get("/api/datasets/RUN1/analysis");
+    blank.query.emplace("blank", (outside / "SECRET").string());
+    HttpRequest badSegment = get("/api/datasets/RUN1/analysis");
+    badSegment.query.emplace("segment", "zz");
     HttpRequest badLayout = get("/api/datasets/RUN1/export.tma");
     badLayout.query.emplace("layout", "9");
     const Case cases[] = {
@@ -239,6 +244,8 @@ TEST_F(ViewArchiveFiles, RefusalsAreJsonWithTheirStatus) {
         {get("/api/datasets/LINKED/samples"), 404},
         {get("/nothing"), 404},
         {badRange, 400},
+        {blank, 400},
+        {badSegment, 400},
         {badLayout, 400},
     };
     for (const Case& c : cases) {
