@@ -60,6 +60,7 @@ int seekPart(void* cookie, off64_t* offset, int whence) {
 
 int closePart(void* cookie) {
     auto* part = static_cast<Part*>(cookie);
+    part->owner->closed(part);
     const int closed = std::fclose(part->file);
     delete part;
     return closed;
@@ -82,8 +83,11 @@ std::FILE* lentPart(ScratchFiles& owner) {
     std::FILE* stream = fopencookie(part, "w+", {readPart, writePart, seekPart, closePart});
     if (!stream) {
         owner.keepError(errno);
-        closePart(part);
+        std::fclose(file);
+        delete part;
+        return nullptr;
     }
+    owner.opened(part, stream);
     return stream;
 }
 
@@ -97,6 +101,18 @@ ScratchFiles::ScratchFiles(const KeldranXlsxTarget& target) : target_(target), o
 
 ScratchFiles::~ScratchFiles() {
     current = outer_;
+    const auto left = std::move(open_);
+    open_.clear();
+    for (const auto& [part, stream] : left) std::fclose(stream);
+}
+
+void ScratchFiles::closed(void* part) {
+    for (auto at = open_.begin(); at != open_.end(); ++at) {
+        if (at->first == part) {
+            open_.erase(at);
+            return;
+        }
+    }
 }
 
 }  // namespace keldran::xlsx

@@ -3,12 +3,19 @@
 // write, which the library itself would not notice.
 #pragma once
 
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 #include "export/module/XlsxModuleApi.h"
 
 namespace keldran::xlsx {
 
 // While one lives, the library's parts on this thread come from the
-// target's open_scratch; the first failure of such a file is kept.
+// target's open_scratch; the first failure of such a file is kept. A part
+// the library never closed (it closes a sheet's row file only when it gets
+// as far as zipping that sheet) is closed when this goes, after the
+// workbook is freed.
 class ScratchFiles {
   public:
     explicit ScratchFiles(const KeldranXlsxTarget& target);
@@ -23,10 +30,14 @@ class ScratchFiles {
     }
     const KeldranXlsxTarget& target() const { return target_; }
 
+    void opened(void* part, std::FILE* stream) { open_.emplace_back(part, stream); }
+    void closed(void* part);
+
   private:
     const KeldranXlsxTarget& target_;
     ScratchFiles* outer_;
     int firstError_ = 0;
+    std::vector<std::pair<void*, std::FILE*>> open_;
 };
 
 }  // namespace keldran::xlsx
