@@ -312,9 +312,10 @@ TEST(WindowsBuild, WildcardsAndDroppedFilesNameTheirDataSets) {
         std::vector<std::string> written;  // .TMA files, beside the data sets or in out/
         std::string errors;
     };
+    // Data sets that convert without a warning; "LIM*" alone would match the
+    // channel files too.
     const std::vector<Case> cases = {
-        {"convert -q -o out s*.dm", 0, {"out/SAMPLE.TMA", "out/SHORT.TMA"}, ""},
-        {"convert -q -o out ?NE.Dm LIM*", 0, {"out/LIMITS.TMA", "out/ONE.TMA"}, ""},
+        {"convert -q -o out l*.dm ?NE.Dm", 0, {"out/LIMITS.TMA", "out/ONE.TMA"}, ""},
         {"convert -q -o out nothing*.DM",
          2,
          {},
@@ -322,7 +323,7 @@ TEST(WindowsBuild, WildcardsAndDroppedFilesNameTheirDataSets) {
          "information.\n"},
         {"@SAMPLE.0", 0, {"SAMPLE.TMA"}, ""},  // @: the folder, as the Explorer names it
         {"limits.1 one.tma", 0, {"LIMITS.TMA", "ONE.TMA"}, ""},
-        {"@sub", 0, {"sub/FULL.TMA", "sub/NOMODE.TMA"}, ""},
+        {"@sub", 0, {"sub/FULL.TMA", "sub/LIM2.TMA"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -330,10 +331,12 @@ TEST(WindowsBuild, WildcardsAndDroppedFilesNameTheirDataSets) {
         writeDataSets(dir.path());
         fs::create_directory(dir / "out");
         fs::create_directory(dir / "sub");
-        for (const char* name : {"FULL", "NOMODE"})
-            for (const char* ext : {".DM", ".0", ".1"})
-                fs::rename(dir / (std::string(name) + ext),
-                           dir / "sub" / (std::string(name) + ext));
+        for (const char* ext : {".DM", ".0", ".1"}) {
+            fs::rename(dir / (std::string("FULL") + ext),
+                       dir / "sub" / (std::string("FULL") + ext));
+            fs::copy_file(dir / (std::string("LIMITS") + ext),
+                          dir / "sub" / (std::string("LIM2") + ext));
+        }
         test::writeFile(dir / "ONE.TMA", "old");
         const std::string errors = (dir / "errors").string();
         std::string arguments = c.arguments;
