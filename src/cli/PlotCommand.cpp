@@ -6,6 +6,7 @@
 #include "analysis/DataSetAnalysis.h"
 #include "cli/BuildFeatures.h"
 #include "cli/DataSetOutput.h"
+#include "cli/FigureReduction.h"
 #include "cli/FileOutput.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
@@ -21,6 +22,7 @@
 #include "platform/HostOutput.h"
 #include "plot/Picture.h"
 #include "plot/TextPlot.h"
+#include "plot/TextPlotLayout.h"
 
 namespace keldran {
 
@@ -145,6 +147,12 @@ std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
     return options;
 }
 
+// Only the samples both files hold: a curve, too, shows no made-up ones.
+SampleSet readSamples(const DataSetFiles& files, const MeasurementHeader& header) {
+    return readSampleSet(header, files.channel0Path, files.channel1Path,
+                         SampleExtent::presentInBoth);
+}
+
 FigureDataSet readDataSet(const std::string& argument, const PlotOptions& options,
                           CommandMessages& messages) {
     const DataSetFiles files = nameDataSet(argument, {}, true);
@@ -153,9 +161,7 @@ FigureDataSet readDataSet(const std::string& argument, const PlotOptions& option
     set.fileName = files.headerPath;
     set.sampleName = fieldTextToUtf8(header.SampleName);
     set.initialLengthUm = analysis::initialLengthUm(options.request, header.TMAinitialLength);
-    // A curve, too, shows only the samples both files hold.
-    SampleSet read =
-        readSampleSet(header, files.channel0Path, files.channel1Path, SampleExtent::presentInBoth);
+    SampleSet read = readSamples(files, header);
     for (const std::string& warning :
          shortChannelWarnings(files, header, read.sizes, MissingRecords::leftOut))
         tellWarning(messages, warning);
@@ -164,6 +170,26 @@ FigureDataSet readDataSet(const std::string& argument, const PlotOptions& option
         set.analysis = analysis::analyseDataSet(
             {set.fileName, set.sampleName, set.samples, set.initialLengthUm}, options.request);
     return set;
+}
+
+// Each data set read again and cut down to what the text plot draws of it,
+// with the device maps that the extents read before give.
+bool readAgainCutDown(const PlotOptions& options, const plot::TextPlotOptions& text,
+                      std::vector<FigureDataSet>& sets, CommandMessages& messages) {
+    const FigureBuild outline = buildFigure(sets, options.axes);
+    const plot::TextPlan plan = plot::planTextPlot(outline.plot, text.columns, text.rows);
+    const bool minutes = timeInMinutes(sets);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        try {
+            const DataSetFiles files = nameDataSet(options.dataSets[i], {}, true);
+            sets[i].samples = readSamples(files, readHeaderFile(files.headerPath)).points;
+        } catch (const Failure& failure) {
+            tellError(messages, failureText(failure, options.dataSets[i]));
+            return false;
+        }
+        keepDrawnSamples(sets[i], options.axes, minutes, plan.x, plan.y);
+    }
+    return true;
 }
 
 plot::TextPlotOptions textPlotSize() {
@@ -190,12 +216,12 @@ plot::TextPlotOptions textPlotSize() {
     return text;
 }
 
-int draw(const PlotOptions& options, const std::vector<FigureDataSet>& sets,
-         CommandMessages& messages) {
+int draw(const PlotOptions& options, const plot::TextPlotOptions& text,
+         const std::vector<FigureDataSet>& sets, CommandMessages& messages) {
     FigureBuild figure = buildFigure(sets, options.axes);
     for (const std::string& warning : figure.warnings) tellWarning(messages, warning);
     if (!options.output) {
-        const std::string text = plot::renderTextPlot(figure.plot, textPlotSize());
+        const std::string text = plot::renderTextPlot(figure.plot, text);
         return writeStandardOutput(text) == 0 ? figure.status : 1;
     }
     std::string bytes;
@@ -218,19 +244,25 @@ int runPlotCommand(std::span<const std::string> arguments) {
     if (!options) return writeStandardOutput(*commandUsage("plot")) == 0 ? 0 : 1;
     prepareCommandSignals();
     CommandMessages messages = startMessages(0, true);
+    const plot::TextPlotOptions text = textPlotSize();
+    // Many curves in the text plot are read twice, to keep only what shows.
+    const bool cutDown =
+        options->dataSets.size() > 1 && !options->output && !options->axes.alphaOnY;
     std::vector<FigureDataSet> sets;
     bool anyFailed = false;
     for (const std::string& argument : options->dataSets) {
         try {
             sets.push_back(readDataSet(argument, *options, messages));
+            if (cutDown) keepExtentSamples(sets.back(), options->axes);
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));
             anyFailed = true;
         }
     }
     if (anyFailed) return 1;  // no picture of part of what was asked
+    if (cutDown && !readAgainCutDown(*options, text, sets, messages)) return 1;
     try {
-        return draw(*options, sets, messages);
+        return draw(*options, text, sets, messages);
     } catch (const Failure& failure) {
         tellError(messages, failureText(failure, *options->output));
         return 1;

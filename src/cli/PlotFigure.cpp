@@ -19,14 +19,6 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-// Seconds for short runs, minutes for long ones.
-bool timeInMinutes(const std::vector<FigureDataSet>& sets) {
-    float longest = 0;
-    for (const FigureDataSet& set : sets)
-        if (!set.samples.empty()) longest = std::max(longest, set.samples.back().timeSec);
-    return longest > 1200;
-}
-
 // The y of a length change, and the factor that scales lengths to it.
 double lengthScale(const FigureDataSet& set, const FigureAxes& axes) {
     return axes.strainOnY ? 1.0 / set.initialLengthUm : 1.0;
@@ -39,6 +31,35 @@ std::string nameOf(const FigureDataSet& set) {
 double temperatureOnAxis(double kelvin, const FigureAxes& axes) {
     return axes.celsius ? kelvin - kZeroCelsiusK : kelvin;
 }
+
+}  // namespace
+
+bool timeInMinutes(const std::vector<FigureDataSet>& sets) {
+    float longest = 0;
+    for (const FigureDataSet& set : sets)
+        if (!set.samples.empty()) longest = std::max(longest, set.samples.back().timeSec);
+    return longest > 1200;
+}
+
+plot::PlotSeries curveOf(const FigureDataSet& set, const FigureAxes& axes, bool minutes) {
+    plot::PlotSeries series;
+    series.label = nameOf(set);
+    const double scale = lengthScale(set, axes);
+    series.x.reserve(set.samples.size());
+    series.y.reserve(set.samples.size());
+    for (const SamplePoint& p : set.samples) {
+        double x = p.temperatureK;
+        if (axes.timeOnX)
+            x = minutes ? p.timeSec / 60.0 : p.timeSec;
+        else if (axes.celsius)
+            x = p.temperatureK - kZeroCelsiusK;
+        series.x.push_back(x);
+        series.y.push_back(p.lengthUm * scale);
+    }
+    return series;
+}
+
+namespace {
 
 // alpha(T) over the analysed samples, in ppm/K.
 plot::PlotSeries alphaSeriesOf(const FigureDataSet& set, const FigureAxes& axes, int index) {
@@ -57,21 +78,8 @@ plot::PlotSeries alphaSeriesOf(const FigureDataSet& set, const FigureAxes& axes,
 plot::PlotSeries seriesOf(const FigureDataSet& set, const FigureAxes& axes, bool minutes,
                           int index) {
     if (axes.alphaOnY) return alphaSeriesOf(set, axes, index);
-    plot::PlotSeries series;
-    series.label = nameOf(set);
+    plot::PlotSeries series = curveOf(set, axes, minutes);
     series.colourIndex = index;
-    const double scale = lengthScale(set, axes);
-    series.x.reserve(set.samples.size());
-    series.y.reserve(set.samples.size());
-    for (const SamplePoint& p : set.samples) {
-        double x = p.temperatureK;
-        if (axes.timeOnX)
-            x = minutes ? p.timeSec / 60.0 : p.timeSec;
-        else if (axes.celsius)
-            x = p.temperatureK - kZeroCelsiusK;
-        series.x.push_back(x);
-        series.y.push_back(p.lengthUm * scale);
-    }
     return series;
 }
 

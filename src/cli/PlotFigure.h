@@ -33,6 +33,12 @@ struct FigureBuild {
     int status = 0;                     // 1 when part of what was asked cannot be shown
 };
 
+// Whether the time axis counts minutes (a long run) rather than seconds.
+bool timeInMinutes(const std::vector<FigureDataSet>& sets);
+
+// One data set's samples on the axes, point by point (not --y alpha).
+plot::PlotSeries curveOf(const FigureDataSet& set, const FigureAxes& axes, bool minutes);
+
 FigureBuild buildFigure(const std::vector<FigureDataSet>& sets, const FigureAxes& axes);
 
 }  // namespace keldran

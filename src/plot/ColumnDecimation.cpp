@@ -19,13 +19,14 @@ struct ColumnRun {
     size_t last = 0;
 };
 
-void emitRun(const ColumnRun& run, std::span<const DevicePoint> points,
-             std::vector<DevicePoint>& out) {
+constexpr size_t kBreakIndex = static_cast<size_t>(-1);
+
+void emitRun(const ColumnRun& run, std::vector<size_t>& out) {
     size_t kept[4] = {run.first, std::min(run.lowest, run.highest),
                       std::max(run.lowest, run.highest), run.last};
     for (size_t i = 0; i < 4; ++i) {
         if (i > 0 && kept[i] == kept[i - 1]) continue;
-        out.push_back(points[kept[i]]);
+        out.push_back(kept[i]);
     }
 }
 
@@ -33,14 +34,9 @@ bool isFinite(const DevicePoint& point) {
     return std::isfinite(point.x) && std::isfinite(point.y);
 }
 
-}  // namespace
-
-bool isBreak(const DevicePoint& point) {
-    return std::isnan(point.x);
-}
-
-std::vector<DevicePoint> decimateToColumns(std::span<const DevicePoint> points) {
-    std::vector<DevicePoint> out;
+// The indices of the points kept, kBreakIndex for each break between them.
+std::vector<size_t> keptOrBreaks(std::span<const DevicePoint> points) {
+    std::vector<size_t> out;
     bool inRun = false;
     bool brokenSinceDrawn = false;
     ColumnRun run;
@@ -48,7 +44,7 @@ std::vector<DevicePoint> decimateToColumns(std::span<const DevicePoint> points) 
     for (size_t i = 0; i < points.size(); ++i) {
         const DevicePoint& point = points[i];
         if (!isFinite(point)) {
-            if (inRun) emitRun(run, points, out);
+            if (inRun) emitRun(run, out);
             inRun = false;
             brokenSinceDrawn = !out.empty();
             continue;
@@ -60,18 +56,19 @@ std::vector<DevicePoint> decimateToColumns(std::span<const DevicePoint> points) 
             run.last = i;
             continue;
         }
-        if (inRun) emitRun(run, points, out);
-        if (brokenSinceDrawn) out.push_back(kBreak);
+        if (inRun) emitRun(run, out);
+        if (brokenSinceDrawn) out.push_back(kBreakIndex);
         brokenSinceDrawn = false;
         run = ColumnRun{i, i, i, i};
         runColumn = column;
         inRun = true;
     }
-    if (inRun) emitRun(run, points, out);
+    if (inRun) emitRun(run, out);
     return out;
 }
 
-std::vector<DevicePoint> deviceCurve(const PlotSeries& series, const AxisMap& x, const AxisMap& y) {
+std::vector<DevicePoint> mappedPoints(const PlotSeries& series, const AxisMap& x,
+                                      const AxisMap& y) {
     size_t count = std::min(series.x.size(), series.y.size());
     std::vector<DevicePoint> mapped(count);
     for (size_t i = 0; i < count; ++i) {
@@ -84,7 +81,36 @@ std::vector<DevicePoint> deviceCurve(const PlotSeries& series, const AxisMap& x,
             mapped[i] = kBreak;
         }
     }
-    return decimateToColumns(mapped);
+    return mapped;
+}
+
+}  // namespace
+
+bool isBreak(const DevicePoint& point) {
+    return std::isnan(point.x);
+}
+
+std::vector<DevicePoint> decimateToColumns(std::span<const DevicePoint> points) {
+    std::vector<DevicePoint> out;
+    for (size_t i : keptOrBreaks(points)) out.push_back(i == kBreakIndex ? kBreak : points[i]);
+    return out;
+}
+
+std::vector<DevicePoint> deviceCurve(const PlotSeries& series, const AxisMap& x, const AxisMap& y) {
+    return decimateToColumns(mappedPoints(series, x, y));
+}
+
+std::vector<size_t> pointsTheCurveNeeds(const PlotSeries& series, const AxisMap& x,
+                                        const AxisMap& y) {
+    const std::vector<DevicePoint> mapped = mappedPoints(series, x, y);
+    std::vector<size_t> kept;
+    for (size_t i : keptOrBreaks(mapped))
+        if (i != kBreakIndex) kept.push_back(i);
+    // One point of each gap keeps the break; the rest of the gap adds nothing.
+    for (size_t i = 0; i < mapped.size(); ++i)
+        if (!isFinite(mapped[i]) && (i == 0 || isFinite(mapped[i - 1]))) kept.push_back(i);
+    std::sort(kept.begin(), kept.end());
+    return kept;
 }
 
 }  // namespace keldran::plot
