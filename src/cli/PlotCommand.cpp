@@ -216,12 +216,12 @@ plot::TextPlotOptions textPlotSize() {
     return text;
 }
 
-int draw(const PlotOptions& options, const plot::TextPlotOptions& text,
+int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
          const std::vector<FigureDataSet>& sets, CommandMessages& messages) {
     FigureBuild figure = buildFigure(sets, options.axes);
     for (const std::string& warning : figure.warnings) tellWarning(messages, warning);
     if (!options.output) {
-        const std::string text = plot::renderTextPlot(figure.plot, text);
+        const std::string text = plot::renderTextPlot(figure.plot, window);
         return writeStandardOutput(text) == 0 ? figure.status : 1;
     }
     std::string bytes;

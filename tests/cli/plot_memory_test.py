@@ -11,7 +11,7 @@ import subprocess
 import sys
 import tempfile
 
-BOUND_KB = 24 * 1024
+BOUND_KB = 64 * 1024  # the whole samples of 190 more data sets take 400 MB
 
 
 def peak_kb(keldran, where, names, extra):

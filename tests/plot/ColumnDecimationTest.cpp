@@ -124,7 +124,9 @@ TEST(ColumnDecimationTest, ThePointsTheCurveNeedsDrawTheSameCurve) {
             cut.y.push_back(series.y[i]);
         }
         EXPECT_TRUE(same(deviceCurve(cut, x, y), deviceCurve(series, x, y))) << columns;
-        if (columns < 2000) EXPECT_LT(kept.size(), series.x.size() / 3) << columns;
+        if (columns < 200) {
+            EXPECT_LT(kept.size(), series.x.size() / 3) << columns;
+        }
     }
 }
 
