@@ -37,13 +37,13 @@ std::vector<ConsoleRun> runsOfRow(const ScreenModel& screen, int row, bool withC
         const bool pair = cell.part == CellPart::lead && c < kScreenColumns &&
                           screen.cell(row, c + 1).part == CellPart::trail;
         if (pair) {
-            // Consoles differ in how far a wide glyph moves the cursor: its
-            // second cell is blanked first and what follows is placed anew,
-            // so that no cell keeps what an earlier screen had there.
             const std::string glyph = pairGlyph(cell.byte, screen.cell(row, c + 1).byte);
-            const WORD second = attributesOf(screen.cell(row, c + 1).colour, withColour);
-            add(runs, c + 1, runEnd, second, L" ", 1, false);
-            add(runs, c, runEnd, attributes, wideOf(glyph), 2, false);
+            const bool wide = isSurelyWide(glyph);
+            if (!wide) {
+                const WORD second = attributesOf(screen.cell(row, c + 1).colour, withColour);
+                add(runs, c + 1, runEnd, second, L" ", 1, false);
+            }
+            add(runs, c, runEnd, attributes, wideOf(glyph), 2, wide);
             ++c;
             continue;
         }

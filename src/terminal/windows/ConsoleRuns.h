@@ -27,11 +27,10 @@ struct ConsoleRun {
     bool operator==(const ConsoleRun&) const = default;
 };
 
-// Row `row` (1..25) as runs of one attribute whose characters are all one
-// column wide on every console. A single-byte character of uncertain width
-// is a run of its own; so is every double-byte character, after a run that
-// blanks its second cell, for consoles differ in how far a wide glyph moves
-// the cursor. A lone half shows U+FFFD.
+// Row `row` (1..25) as runs of one attribute whose characters all have a
+// known width: one column, or two for a double-byte character every console
+// shows wide. A character of uncertain width is a run of its own; a pair of
+// uncertain width first blanks its second cell. A lone half shows U+FFFD.
 std::vector<ConsoleRun> runsOfRow(const ScreenModel& screen, int row, bool withColour);
 
 }  // namespace keldran::windows
