@@ -116,7 +116,7 @@ void askDirectory(RunState& s) {
     setColor(c, 3);
     writeText(c, "directory ");
     setColor(c, 5);
-    writeLine(c, "which Rigaku DATA_files exist.");
+    writeLine(c, "which TMA DATA_files exist.");
     lineEnd(c);
     setColor(c, 7);
     t.enteredPath = enterDirectoryName(c);

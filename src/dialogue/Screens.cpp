@@ -29,7 +29,7 @@ void showBanner(Console& console) {
     lineEnd(console);
     lineEnd(console);
     setColor(console, 2);
-    writeLine(console, "    This program works to read <.DM>+<.0>+<.1> file in Rigaku PROGRAM, ");
+    writeLine(console, "    This program works to read <.DM>+<.0>+<.1> file in TMA PROGRAM, ");
     writeLine(console, "    and to create a new ASCII file <.TMA> in the same DIRECTORY!");
     lineEnd(console);
     setColor(console, 11);

@@ -76,7 +76,7 @@ Rows bannerRows() {
             std::string(79 - credit.size(), ' ') + credit,
             "",
             "",
-            "    This program works to read <.DM>+<.0>+<.1> file in Rigaku PROGRAM,",
+            "    This program works to read <.DM>+<.0>+<.1> file in TMA PROGRAM,",
             "    and to create a new ASCII file <.TMA> in the same DIRECTORY!",
             "",
             rule};

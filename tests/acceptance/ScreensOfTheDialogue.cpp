@@ -26,7 +26,7 @@ Rows screenOf(const Lines& lines) {
 
 Lines directoryPromptLines() {
     return concat(bannerRows(),
-                  {"", "", "Please give me your directory which Rigaku DATA_files exist.", "",
+                  {"", "", "Please give me your directory which TMA DATA_files exist.", "",
                    "       Please give me the PATH_ and/or DRIVE_name.",
                    "         Because Koral_SHELL does not accept ¥_KEY in some MS-DOS maschine,",
                    "         please use !_key as ¥_key.", "", "   Directory.Name = ?"});

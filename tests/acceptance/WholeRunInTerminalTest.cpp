@@ -154,7 +154,7 @@ TEST_P(AcceptanceNewUser, TypesTheDirectoryAndTheNameInLowerCase) {
         test::playCapture(vt, session->captureWithAttributes());
         EXPECT_TRUE(coloured(vt, {{13, 1, 20, kMagenta},
                                   {13, 21, 30, kCyan},
-                                  {13, 31, 60, kMagenta},
+                                  {13, 31, 57, kMagenta},
                                   {15, 1, 51, kWhite},
                                   {17, 1, 35, kWhite},
                                   {19, 1, 20, kRed},

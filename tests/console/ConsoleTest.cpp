@@ -34,8 +34,7 @@ TEST_F(ConsoleFixture, BannerFillsRowsOneToTen) {
     EXPECT_EQ(credit.size(), 79u);
     EXPECT_EQ(credit.substr(79 - std::string(kCreditText).size()), kCreditText);
     EXPECT_EQ(rowColours(s, 4)[78], '3');
-    EXPECT_EQ(rowText(s, 7),
-              "    This program works to read <.DM>+<.0>+<.1> file in Rigaku PROGRAM,");
+    EXPECT_EQ(rowText(s, 7), "    This program works to read <.DM>+<.0>+<.1> file in TMA PROGRAM,");
     EXPECT_EQ(rowText(s, 8), "    and to create a new ASCII file <.TMA> in the same DIRECTORY!");
     EXPECT_EQ(rowColours(s, 8)[4], '2');
     EXPECT_EQ(rowText(s, 10), rowText(s, 1));

@@ -29,7 +29,7 @@ const std::string kRule(79, '=');
 const std::string kQuestion = "Your wanted TMA File is in this Directory ?  ";
 const std::string kTellMe = "   Please tell me your file_name within the above list.";
 const std::string kTypeOnly = "   You may type only file_name without DIRECTORY and <.DM>.";
-const std::string kAskDirectory = "Please give me your directory which Rigaku DATA_files exist.";
+const std::string kAskDirectory = "Please give me your directory which TMA DATA_files exist.";
 // The free-space figure the fake statvfs below reports: past the 32-bit range.
 const std::string kFreeLine = " 4096000000 " + std::string(kFreeSpaceText);
 
@@ -180,7 +180,7 @@ TEST_F(ChoiceFixture, WithoutVelTheDirectoryIsAsked) {
     EXPECT_EQ(rowText(l, 11), "");
     EXPECT_EQ(rowText(l, 12), "");
     EXPECT_EQ(rowText(l, 13), kAskDirectory);
-    EXPECT_EQ(rowColours(l, 13).substr(0, 60), colours({{'5', 20}, {'3', 10}, {'5', 30}}));
+    EXPECT_EQ(rowColours(l, 13).substr(0, 57), colours({{'5', 20}, {'3', 10}, {'5', 27}}));
     EXPECT_EQ(rowText(l, 14), "");
     EXPECT_EQ(rowText(l, 15), "       Please give me the PATH_ and/or DRIVE_name.");
     EXPECT_EQ(rowText(l, 17), "         please use !_key as \\_key.");
