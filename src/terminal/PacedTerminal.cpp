@@ -22,12 +22,14 @@ void PacedTerminal::attach(const ScreenModel& screen) {
 void PacedTerminal::present(const ScreenModel& screen) {
     attach(screen);
     lastPresentMs_ = nowMs();
+    const bool wasSmall = tooSmall_;
     redrawIfDue();
     if (!renders()) {
         writePlain();
         return;
     }
     waitForLargeWindow();
+    dropKeysOnceLarge(wasSmall);
     if (tooSmall_) return;  // shown once the window is large enough
     render(screen);
 }
@@ -39,13 +41,27 @@ void PacedTerminal::screenChanged(const ScreenModel& screen) {
     if (renders()) {
         // A window too small is waited for at the key waits only: the
         // program goes on to the next one, where the interrupt acts as anywhere.
+        const bool wasSmall = tooSmall_;
         redrawIfDue();
+        dropKeysOnceLarge(wasSmall);
         if (tooSmall_) {
             lastPresentMs_ = nowMs();
             return;
         }
     }
     present(screen);
+}
+
+bool PacedTerminal::takeKey(std::string& key) {
+    if (tooSmall_) {
+        discardKeys();
+        return false;
+    }
+    return takeQueuedKey(key);
+}
+
+void PacedTerminal::dropKeysOnceLarge(bool wasSmall) {
+    if (wasSmall && !tooSmall_) discardKeys();
 }
 
 void PacedTerminal::answerRedraw() {

@@ -21,11 +21,15 @@ class PacedTerminal : public TerminalPort {
     void waitWhilePaused() override;
     void screenChanged(const ScreenModel& screen) override;
     void present(const ScreenModel& screen) override;
+    // No key while the notice of a window too small is up: it answers a
+    // question nobody can see. The interrupt and pause keys are events and act.
+    bool takeKey(std::string& key) final;
 
     // The model shown from now on; the plain stream follows it from here.
     void attach(const ScreenModel& screen);
 
   protected:
+    virtual bool takeQueuedKey(std::string& key) = 0;
     // A millisecond clock cheap enough for every change of the screen.
     virtual std::uint64_t nowMs() = 0;
     // True with a renderer; false for the plain text stream.
@@ -48,6 +52,8 @@ class PacedTerminal : public TerminalPort {
     // A wait ended for a redraw: the screen shown again, or the request taken
     // while there is none to show.
     void answerRedraw();
+    // The window grew large enough: what was typed under the notice goes.
+    void dropKeysOnceLarge(bool wasSmall);
 
     std::uint64_t lastPresentMs_ = 0;
 };

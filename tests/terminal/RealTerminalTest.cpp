@@ -15,6 +15,7 @@
 #include "console/KeyCodes.h"
 #include "dialogue/RunProgram.h"
 #include "dialogue/Screens.h"
+#include "ground/Failure.h"
 #include "support/ScriptedPort.h"
 #include "terminal/RealTerminal.h"
 
@@ -274,6 +275,55 @@ TEST(RealTerminal, ASmallWindowIsReportedAndTheScreenDrawnOnceItIsLargeEnough) {
     raise(SIGWINCH);  // the kernel sends it to the terminal's own process group only
     program.join();
     EXPECT_TRUE(pty.waitFor("File Converter"));
+}
+
+// Keys typed under the notice answer nothing: a Y there, even across a
+// pause, is gone once the window is large; Ctrl+S and Ctrl+C still act.
+TEST(RealTerminal, KeysTypedUnderTheSmallWindowNoticeAreDropped) {
+    Pty pty(70, 20);
+    ASSERT_TRUE(pty.ok());
+    test::ScriptedPort scripted;
+    Console console;
+    console.port = &scripted;
+    clearScreen(console);
+    showBanner(console);
+    auto port = openTerminal(onFds(pty.slave, pty.slave, true));
+    console.port = port.get();
+    std::vector<std::string> answers;
+    std::atomic<int> answered{0};
+    std::thread program([&] {
+        try {
+            for (;;) {
+                const std::string key = pollKey(console);
+                if (key.empty()) {
+                    waitForKeyEvent(console);
+                    continue;
+                }
+                answers.push_back(key);
+                ++answered;
+            }
+        } catch (const Interrupted&) {
+        }
+    });
+    const auto type = [&](std::string_view keys) {
+        ASSERT_EQ(write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    };
+    ASSERT_TRUE(pty.waitFor("KELDRAN needs a window of at least 80 x 25 (now 70 x 20)"));
+    type("Y");
+    type("\x13");  // read after the Y: once the pause is on, the Y is queued
+    EXPECT_TRUE(waitUntil([&] { return (port->events.load() & kPauseRequested) != 0; }));
+    type("\x13");
+    EXPECT_TRUE(waitUntil([&] { return (port->events.load() & kPauseRequested) == 0; }));
+    type("n");
+    std::this_thread::sleep_for(100ms);
+    pty.resize(100, 30);
+    raise(SIGWINCH);
+    EXPECT_TRUE(pty.waitFor("File Converter"));
+    type("N");
+    EXPECT_TRUE(waitUntil([&] { return answered.load() > 0; }));
+    type("\x03");
+    program.join();
+    EXPECT_EQ(answers, std::vector<std::string>{"N"});
 }
 
 TEST(RealTerminal, OutputThatIsNoTerminalIsPlainText) {

@@ -22,12 +22,12 @@ class RealTerminal : public PacedTerminal {
     explicit RealTerminal(const TerminalSetup& setup);
     ~RealTerminal() override;
 
-    bool takeKey(std::string& key) override { return watch_.takeKey(key); }
     void discardKeys() override { watch_.discardKeys(); }
     bool interactive() const override { return interactive_; }
     void pauseBriefly() override;
 
   private:
+    bool takeQueuedKey(std::string& key) override { return watch_.takeKey(key); }
     std::uint64_t nowMs() override { return coarseMilliseconds(); }
     bool renders() const override { return renderer_.has_value(); }
     void redrawIfDue() override;

@@ -49,7 +49,6 @@ class RealTerminal : public PacedTerminal {
     explicit RealTerminal(const TerminalSetup& setup);
     ~RealTerminal() override;
 
-    bool takeKey(std::string& key) override { return input_.takeKey(key); }
     void discardKeys() override { input_.discardKeys(); }
     bool interactive() const override { return interactive_; }
     void pauseBriefly() override { Sleep(200); }
@@ -59,6 +58,7 @@ class RealTerminal : public PacedTerminal {
     void restoreConsole() { state_.restore(); }
 
   private:
+    bool takeQueuedKey(std::string& key) override { return input_.takeKey(key); }
     std::uint64_t nowMs() override { return GetTickCount64(); }
     bool renders() const override { return renderer_.has_value(); }
     void redrawIfDue() override;
