@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps test-deps build run test unit-test asan-test bench fuzz fuzz-smoke clean \
+.PHONY: all deps test-deps build run test test-suites unit-test asan-test bench fuzz fuzz-smoke clean \
 	windows windows-test
 
 all: build
@@ -37,15 +37,18 @@ asan-test:
 
 # With the cross tools and wine, the tests also build keldran.exe first (the
 # Linux tests compare its output with the Linux build's) and run the tests
-# built with mingw under wine.
-WINDOWS_TOOLS := $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && \
+# built with mingw under wine. Looked for by the make that runs the suites,
+# after the set-up, which installs them on a fresh machine.
+WINDOWS_TOOLS = $(shell command -v x86_64-w64-mingw32-g++-posix >/dev/null && \
 	command -v wine >/dev/null && echo yes)
-WINDOWS_BEFORE := $(if $(WINDOWS_TOOLS),windows)
-WINDOWS_AFTER := $(if $(WINDOWS_TOOLS),windows-test)
 
 test: test-deps
+	$(MAKE) test-suites
+
+test-suites:
 	@[ -n "$(WINDOWS_TOOLS)" ] || echo "no mingw-w64 or wine: the Windows build and its tests are skipped"
-	$(MAKE) $(WINDOWS_BEFORE) unit-test asan-test fuzz-smoke $(WINDOWS_AFTER)
+	$(MAKE) $(if $(WINDOWS_TOOLS),windows) unit-test asan-test fuzz-smoke \
+	  $(if $(WINDOWS_TOOLS),windows-test)
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
