@@ -64,6 +64,8 @@ if(TARGET keldran_tests)
            COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/install_test.sh
                    --build-dir ${CMAKE_BINARY_DIR})
   set_tests_properties(Packaging.InstallAndDebianPackage PROPERTIES TIMEOUT 600)
+  add_test(NAME Packaging.MakeTestLooksForTheWindowsToolsAfterTheSetUp
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/windows_tools_after_setup.sh)
   if(NOT KELDRAN_SANITIZE)
     add_test(NAME Packaging.BuildsWithoutTheTestLibraries
              COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/build_without_test_libraries.sh)
