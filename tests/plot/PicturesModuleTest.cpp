@@ -98,6 +98,15 @@ TEST_F(PicturesModuleTest, ThePlotCrossesWhole) {
     PlotDescription other = same;
     other.series[0].y[1] = 20.0;
     EXPECT_FALSE(bytes == renderPicture(other, PictureFormat::Png, {400, 300}));
+    // The Tg label's colour crosses too: in its curve's colour, not black.
+    PlotDescription black = same;
+    black.glassTransitions.push_back(
+        TgOverlay{{0.1, -30.0, 300.0, 400.0}, {0.2, -70.0, 400.0, 500.0}, 400.0, 10.0,
+                  "Tg = 400.00 K", -1});
+    PlotDescription coloured = black;
+    coloured.glassTransitions[0].colourIndex = 0;
+    EXPECT_FALSE(renderPicture(black, PictureFormat::Png, {400, 300}) ==
+                 renderPicture(coloured, PictureFormat::Png, {400, 300}));
 }
 
 }  // namespace

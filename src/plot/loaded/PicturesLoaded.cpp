@@ -45,8 +45,8 @@ struct PlotInC {
             cteRanges.push_back(
                 KeldranPictureCte{range.xFrom, range.xTo, lineOf(range.fit), textOf(range.label)});
         for (const TgOverlay& tg : from.glassTransitions)
-            glassTransitions.push_back(
-                KeldranPictureTg{lineOf(tg.below), lineOf(tg.above), tg.x, tg.y, textOf(tg.label)});
+            glassTransitions.push_back(KeldranPictureTg{lineOf(tg.below), lineOf(tg.above), tg.x,
+                                                        tg.y, textOf(tg.label), tg.colourIndex});
         plot = KeldranPicturePlot{
             textOf(from.title), textOf(from.xTitle),     textOf(from.yTitle),
             series.data(),      series.size(),           cteRanges.data(),

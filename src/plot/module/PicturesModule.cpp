@@ -39,8 +39,8 @@ PlotDescription plotOf(const KeldranPicturePlot& in) {
     }
     for (size_t i = 0; i < in.tgCount; ++i) {
         const KeldranPictureTg& tg = in.glassTransitions[i];
-        plot.glassTransitions.push_back(
-            TgOverlay{lineOf(tg.below), lineOf(tg.above), tg.x, tg.y, textOf(tg.label)});
+        plot.glassTransitions.push_back(TgOverlay{lineOf(tg.below), lineOf(tg.above), tg.x, tg.y,
+                                                  textOf(tg.label), tg.colourIndex});
     }
     return plot;
 }

@@ -47,6 +47,7 @@ typedef struct KeldranPictureTg {
     double x;
     double y;
     KeldranPictureText label;
+    int colourIndex; /* the label's palette colour; black when < 0 */
 } KeldranPictureTg;
 
 typedef struct KeldranPicturePlot {
