@@ -65,8 +65,9 @@ check_tree() {
         [[ -s $tmp/$what-xlsx/SAMPLE.xlsx ]] || fail "$what: no workbook"
     fi
     # The Python module, with its type stub, where Debian's Python finds it.
+    # (Not in a sanitizer build: Debian's Python cannot load an ASan module without a preload.)
     local modules=("$build_dir"/python/keldran*.so)
-    if [[ -e ${modules[0]} ]]; then
+    if [[ -e ${modules[0]} ]] && ! ldd "${modules[0]}" | grep -q libasan; then
         local site=$root/lib/python3/dist-packages
         [[ -f $site/keldran.pyi ]] || fail "$what: no lib/python3/dist-packages/keldran.pyi"
         PYTHONPATH=$site /usr/bin/python3 -c '

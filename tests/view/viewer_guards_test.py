@@ -19,6 +19,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_support import Viewer, archive_digest, check, make_archive  # noqa: E402
 
 
+def sanitized(binary):
+    """True for a program built with AddressSanitizer."""
+    import subprocess
+    linked = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
+    return "libasan" in linked
+
+
 def request(port, path, headers=None, host=None):
     """Sends `path` exactly as given (no normalising); returns status and JSON body."""
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=20)
@@ -165,7 +172,9 @@ def test_many_clients(viewer, seconds=10, clients=200):
           (sum(counts), start_rss, peak[0]))
     check(not errors, "%d errors, the first %s" % (len(errors), errors[:3]))
     check(all(c > 0 for c in counts), "a client was never answered")
-    check(peak[0] < start_rss + 150 * 1024, "memory grew from %d to %d kB" % (start_rss, peak[0]))
+    # AddressSanitizer keeps freed memory in quarantine: no bound says anything there.
+    if not sanitized(sys.argv[1]):
+        check(peak[0] < start_rss + 150 * 1024, "memory grew from %d to %d kB" % (start_rss, peak[0]))
 
 
 def main():
