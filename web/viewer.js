@@ -28,16 +28,27 @@ const state = {
   datasets: [], sortKey: "path", sortDown: false,
   open: [],        // ids shown, the first is the one analysed
   x: "K", y: "dl", cte: [], below: null, above: null, auto: false, zoom: null,
+  segment: "",     // the analysis's segment= ("" for the first heating)
 };
 let chart = null;
 const ticked = new Set();  // data sets ticked for comparing
-let curves = [];   // {id, name, t, dl, time, l0}
+let curves = [];   // {id, name, t, dl, time, l0, alpha: {t, a} once asked}
+let segments = []; // the analysed data set's, as the analysis lists them
 let construction = null;
 let analysisShown = null;
 
 const $ = (id) => document.getElementById(id);
 
 function setStatus(text) { $("status").textContent = text; }
+
+async function getText(url) {
+  const response = await fetch(url, { credentials: "same-origin" });
+  if (!response.ok) {
+    const body = await response.json().catch(() => ({ error: response.statusText }));
+    throw new Error(body.error);
+  }
+  return response.text();
+}
 
 async function getJson(url) {
   const response = await fetch(url, { credentials: "same-origin" });
@@ -74,6 +85,7 @@ function writeAddress() {
   if (state.below) p.set("below", state.below);
   if (state.above) p.set("above", state.above);
   if (state.auto) p.set("auto", "1");
+  if (state.segment) p.set("segment", state.segment);
   if (state.zoom) p.set("zoom", state.zoom.map(String).join(","));
   const hash = "#" + p.toString();
   if (location.hash !== hash) history.replaceState(null, "", hash);
@@ -83,7 +95,9 @@ function readAddress() {
   const p = new URLSearchParams(location.hash.slice(1));
   state.open = p.get("ds") ? p.get("ds").split("|") : [];
   state.x = ["K", "C", "time"].includes(p.get("x")) ? p.get("x") : "K";
-  state.y = p.get("y") === "strain" ? "strain" : "dl";
+  state.y = ["strain", "alpha"].includes(p.get("y")) ? p.get("y") : "dl";
+  if (state.y === "alpha" && state.x === "time") state.x = "K";
+  state.segment = /^(cooling|all|[0-9]{1,4})$/.test(p.get("segment") || "") ? p.get("segment") : "";
   state.cte = p.getAll("cte");
   state.below = p.get("below");
   state.above = p.get("above");
@@ -185,12 +199,32 @@ async function loadArchive() {
 
 function xOf(curve) {
   if (state.x === "time") return curve.time;
-  if (state.x === "C") return curve.t.map((t) => t - 273.15);
-  return curve.t;
+  const t = state.y === "alpha" ? curve.alpha.t : curve.t;
+  return state.x === "C" ? t.map((v) => v - 273.15) : t;
 }
 
 function yOf(curve) {
+  if (state.y === "alpha") return curve.alpha.a;
   return state.y === "strain" && curve.l0 > 0 ? curve.dl.map((v) => v / curve.l0) : curve.dl;
+}
+
+// alpha(T) of each curve over the segment analysed, as `keldran analyze
+// --alpha` gives it: rows without a value are left out.
+async function loadAlpha() {
+  const query = state.segment ? "&segment=" + encodeURIComponent(state.segment) : "";
+  await Promise.all(curves.map(async (c) => {
+    c.alpha = { t: [], a: [], error: "" };
+    try {
+      const rows = (await getText(apiPath(c.id, "analysis") + "?alpha=1" + query)).split("\n").slice(1);
+      for (const row of rows) {
+        const [t, a] = row.split(",");
+        if (a) { c.alpha.t.push(Number(t)); c.alpha.a.push(Number(a)); }
+      }
+    } catch (e) {
+      c.alpha.error = c.name + ": " + e.message;
+    }
+  }));
+  $("analysis-error").textContent = curves.map((c) => c.alpha.error).filter(Boolean).join("; ");
 }
 
 // A temperature in the unit of the x axis as the text the API reads.
@@ -239,7 +273,7 @@ function drawOverlays(u) {
     ctx.lineTo(px(kelvinToAxis(toK)), py(lineY(slope, intercept, toK, main)));
     ctx.stroke();
   };
-  if (construction) {
+  if (construction && state.y !== "alpha") {
     for (const c of construction.cte) line(c.slope_um_per_K, c.intercept_um, c.from_K, c.to_K, "#1f5fbf", []);
     const tg = construction.tg;
     if (tg) {
@@ -287,6 +321,12 @@ function showReadout(u) {
   const i = nearestSample(u);
   const main = curves[0];
   if (i < 0) { $("readout").textContent = "\u00a0"; return; }
+  if (state.y === "alpha") {
+    const t = main.alpha.t[i];
+    $("readout").textContent = "T " + t + " K (" + (t - 273.15).toFixed(2) + " \u00b0C)   alpha " +
+      main.alpha.a[i].toPrecision(6) + " ppm/K";
+    return;
+  }
   $("readout").textContent = "sample " + (i + 1) + "   T " + singleText(main.t[i]) + " K (" +
     (main.t[i] - 273.15).toFixed(2) + " \u00b0C)   dL " + singleText(main.dl[i]) + " \u00b5m   time " +
     singleText(main.time[i]) + " s";
@@ -371,7 +411,8 @@ function drawChart() {
   const holder = $("chart");
   if (chart) { chart.destroy(); chart = null; }
   const xLabel = state.x === "time" ? "time (s)" : state.x === "C" ? "temperature (\u00b0C)" : "temperature (K)";
-  const yLabel = state.y === "strain" ? "strain (dL/L0)" : "length change (\u00b5m)";
+  const yLabel = state.y === "strain" ? "strain (dL/L0)"
+    : state.y === "alpha" ? "alpha (ppm/K)" : "length change (\u00b5m)";
   const series = [{}];
   const data = [null];
   curves.forEach((c, i) => {
@@ -414,7 +455,9 @@ async function openCurves() {
   $("title").textContent = curves.map((c) => c.name).join(", ");
   $("x-axis").value = state.x;
   $("y-axis").value = state.y;
+  $("segment").value = state.segment;
   $("auto-tg").checked = state.auto;
+  if (state.y === "alpha") await loadAlpha();
   drawChart();
   performance.mark("curve-drawn");
   performance.measure("curve", "curve-click", "curve-drawn");
@@ -428,6 +471,7 @@ function analysisQuery() {
   for (const r of state.cte) p.append("cte", r);
   if (state.auto) p.set("tg", "auto");
   else if (state.below && state.above) p.set("tg", state.below + "," + state.above);
+  if (state.segment && p.toString()) p.set("segment", state.segment);
   return p;
 }
 
@@ -520,7 +564,11 @@ function showDownloads() {
   const view = analysisQuery();
   if (state.x === "time") { view.delete("cte"); view.delete("tg"); view.set("x", "time"); }
   if (state.x === "C") view.set("celsius", "1");
-  if (state.y === "strain") view.set("y", "strain");
+  if (state.y !== "dl") view.set("y", state.y);
+  if (state.y === "alpha") {
+    view.delete("cte"); view.delete("tg");
+    if (state.segment) view.set("segment", state.segment);
+  }
   const q = view.toString() ? "?" + view : "";
   const items = [
     ["TMA (layout 1)", apiPath(main.id, "export.tma") + "?layout=1"],
@@ -599,10 +647,16 @@ function wire() {
   });
   $("back").addEventListener("click", showArchive);
   $("x-axis").addEventListener("change", () => {
-    state.x = $("x-axis").value; state.zoom = null; drawChart(); analyse();
+    state.x = $("x-axis").value; state.zoom = null;
+    if (state.y === "alpha" && state.x === "time") { state.y = "dl"; $("y-axis").value = "dl"; }
+    drawChart(); analyse();
   });
-  $("y-axis").addEventListener("change", () => {
-    state.y = $("y-axis").value; state.zoom = null; drawChart(); writeAddress(); showDownloads();
+  $("y-axis").addEventListener("change", async () => {
+    state.y = $("y-axis").value; state.zoom = null;
+    // alpha(T) is a function of temperature only.
+    if (state.y === "alpha" && state.x === "time") { state.x = "K"; $("x-axis").value = "K"; }
+    if (state.y === "alpha") await loadAlpha();
+    drawChart(); writeAddress(); showDownloads();
   });
   $("auto-tg").addEventListener("change", () => { state.auto = $("auto-tg").checked; analyse(); });
   $("reset").addEventListener("click", () => { state.zoom = null; applyZoom(); writeAddress(); });

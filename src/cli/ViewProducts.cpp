@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "analysis/AlphaCurve.h"
 #include "analysis/AnalysisReport.h"
 #include "cli/AnalysisOfDataSet.h"
 #include "cli/DataSetMetadata.h"
@@ -127,6 +128,13 @@ Product samplesProduct(const std::string& headerPath, const Query& query) {
     throw ProductError{400, "the format must be json or f32"};
 }
 
+bool choiceOf(const Query& query, const char* name, const char* first, const char* second) {
+    const std::string value = valueOf(query, name).value_or(first);
+    if (value != first && value != second)
+        throw ProductError{400, std::string(name) + " must be " + first + " or " + second};
+    return value == second;
+}
+
 // The analysis options the viewer takes, as the command line's texts. No
 // blank: it names a file, which could lie outside the archive.
 analysis::AnalysisOptionTexts analysisTexts(const Query& query) {
@@ -138,6 +146,9 @@ analysis::AnalysisOptionTexts analysisTexts(const Query& query) {
     texts.length = valueOf(query, "length");
     texts.segment = valueOf(query, "segment");
     texts.skip = valueOf(query, "skip");
+    texts.alpha = choiceOf(query, "alpha", "0", "1");
+    texts.window = valueOf(query, "window");
+    texts.reference = valueOf(query, "reference");
     return texts;
 }
 
@@ -155,10 +166,28 @@ analysis::DataSetAnalysis analyse(const std::string& headerPath,
     return analyseNamedDataSet(headerPath, request).analysis;
 }
 
-// The very object of `keldran analyze --json` for the same options.
+// alpha(T) as `keldran analyze --alpha` writes it; 422 when there is none.
+Product alphaProduct(const std::string& headerPath, const analysis::AnalysisOptionTexts& texts) {
+    if (!texts.cte.empty() || texts.tg) throw ProductError{400, "alpha takes no cte or tg"};
+    analysis::Parsed<analysis::AnalysisRequest> request = analysis::parseRequest(texts);
+    if (!request) throw ProductError{400, request.error};
+    const analysis::DataSetAnalysis result = analyse(headerPath, *request.value);
+    if (!result.runError.empty()) throw ProductError{422, "no alpha(T): " + result.runError};
+    if (!result.initialLengthUm) throw ProductError{422, "no alpha(T): no initial length"};
+    return {"text/csv; charset=utf-8",
+            analysis::alphaCsv(analysis::alphaCurve(result.analysed, *result.initialLengthUm,
+                                                    request.value->alphaWindowK,
+                                                    request.value->referenceK)),
+            {}};
+}
+
+// The very object of `keldran analyze --json` for the same options, or with
+// alpha=1 the CSV of `keldran analyze --alpha`.
 Product analysisProduct(const std::string& headerPath, const Query& query) {
     try {
-        const nlohmann::ordered_json object = analysisJsonOf(headerPath, analysisTexts(query));
+        const analysis::AnalysisOptionTexts texts = analysisTexts(query);
+        if (texts.alpha) return alphaProduct(headerPath, texts);
+        const nlohmann::ordered_json object = analysisJsonOf(headerPath, texts);
         return {"application/json",
                 object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
                 {}};
@@ -181,12 +210,21 @@ Product constructionProduct(const std::string& headerPath, const Query& query) {
                          {"slope_um_per_K", number(cte.fitSlopeUmPerK)},
                          {"intercept_um", number(cte.fitInterceptUm)}});
     nlohmann::json tg;
-    if (result.tg)
+    if (result.tg) {
+        nlohmann::json transitions = nlohmann::json::array();
+        for (const analysis::Transition& t : result.tg->transitions)
+            transitions.push_back({{"tg_K", t.tgK},
+                                   {"slope_below_um_per_K", t.slopeBelowUmPerK},
+                                   {"intercept_below_um", t.interceptBelowUm},
+                                   {"slope_above_um_per_K", t.slopeAboveUmPerK},
+                                   {"intercept_above_um", t.interceptAboveUm}});
         tg = {{"tg_K", number(result.tg->tgK)},
               {"slope_below_um_per_K", number(result.tg->slopeBelowUmPerK)},
               {"intercept_below_um", number(result.tg->interceptBelowUm)},
               {"slope_above_um_per_K", number(result.tg->slopeAboveUmPerK)},
-              {"intercept_above_um", number(result.tg->interceptAboveUm)}};
+              {"intercept_above_um", number(result.tg->interceptAboveUm)},
+              {"transitions", transitions}};
+    }
     return {"application/json", nlohmann::json{{"cte", lines}, {"tg", tg}}.dump() + "\n", {}};
 }
 
@@ -259,25 +297,21 @@ int sideOf(const Query& query, const char* name, int fallback) {
     return side;
 }
 
-bool choiceOf(const Query& query, const char* name, const char* first, const char* second) {
-    const std::string value = valueOf(query, name).value_or(first);
-    if (value != first && value != second)
-        throw ProductError{400, std::string(name) + " must be " + first + " or " + second};
-    return value == second;
-}
-
-Product plotProduct(const std::string& headerPath, const Query& query, plot::PictureFormat format,
-                    const char* extension, const char* type) {
+FigureAxes figureAxes(const Query& query) {
     FigureAxes axes;
     axes.timeOnX = choiceOf(query, "x", "temperature", "time");
-    axes.strainOnY = choiceOf(query, "y", "length", "strain");
-    axes.celsius = valueOf(query, "celsius").value_or("0") == "1";
-    const plot::PictureSize size{sideOf(query, "width", plot::PictureSize{}.width),
-                                 sideOf(query, "height", plot::PictureSize{}.height)};
-    const analysis::AnalysisRequest request = analysisRequest(query, false);
-    const bool analysisAsked =
-        !request.cte.empty() || request.tg.method != analysis::TgMethod::none;
-    if (analysisAsked && axes.timeOnX) throw ProductError{400, "cte and tg need x=temperature"};
+    const std::string y = valueOf(query, "y").value_or("length");
+    if (y != "length" && y != "strain" && y != "alpha")
+        throw ProductError{400, "y must be length, strain or alpha"};
+    axes.strainOnY = y == "strain";
+    axes.alphaOnY = y == "alpha";
+    axes.celsius = choiceOf(query, "celsius", "0", "1");
+    if (axes.alphaOnY && axes.timeOnX) throw ProductError{400, "y=alpha needs x=temperature"};
+    return axes;
+}
+
+FigureDataSet figureDataSet(const std::string& headerPath,
+                            const std::optional<analysis::AnalysisRequest>& request) {
     const ReadDataSet set = readSet(headerPath);
     FigureDataSet figureSet;
     figureSet.fileName = set.files.headerPath;
@@ -285,8 +319,32 @@ Product plotProduct(const std::string& headerPath, const Query& query, plot::Pic
     figureSet.initialLengthUm = set.header.TMAinitialLength;
     figureSet.samples =
         readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
-    if (analysisAsked) figureSet.analysis = analyse(headerPath, request);
-    const FigureBuild figure = buildFigure({figureSet}, axes);
+    if (request) figureSet.analysis = analyse(headerPath, *request);
+    return figureSet;
+}
+
+// The picture `keldran plot -o` draws of the data sets, each analysed alike.
+Product plotProduct(const std::vector<std::string>& headerPaths, const Query& query,
+                    plot::PictureFormat format, const char* extension, const char* type) {
+    const FigureAxes axes = figureAxes(query);
+    const plot::PictureSize size{sideOf(query, "width", plot::PictureSize{}.width),
+                                 sideOf(query, "height", plot::PictureSize{}.height)};
+    analysis::AnalysisOptionTexts texts = analysisTexts(query);
+    const bool overlays = !texts.cte.empty() || texts.tg;
+    if (overlays && axes.timeOnX) throw ProductError{400, "cte and tg need x=temperature"};
+    if (overlays && axes.alphaOnY) throw ProductError{400, "cte and tg draw on y=length or strain"};
+    texts.alpha = axes.alphaOnY;
+    std::optional<analysis::AnalysisRequest> request;
+    if (overlays || axes.alphaOnY) {
+        analysis::Parsed<analysis::AnalysisRequest> parsed = analysis::parseRequest(texts);
+        if (!parsed) throw ProductError{400, parsed.error};
+        request = std::move(*parsed.value);
+    }
+    std::vector<FigureDataSet> sets;
+    for (const std::string& headerPath : headerPaths)
+        sets.push_back(figureDataSet(headerPath, request));
+    const FigureBuild figure = buildFigure(sets, axes);
+    const std::string& headerPath = headerPaths.front();
     std::string bytes;
     try {
         // cairo and Pango share font caches: one picture at a time.
@@ -329,6 +387,7 @@ std::string summaryOf(const ReadDataSet& set) {
 }
 
 using Maker = Product (*)(const std::string&, const Query&);
+using SeveralMaker = Product (*)(const std::vector<std::string>&, const Query&);
 
 const std::vector<std::pair<std::string, Maker>>& makers() {
     static const std::vector<std::pair<std::string, Maker>> table = {
@@ -344,17 +403,24 @@ const std::vector<std::pair<std::string, Maker>>& makers() {
         {"export.csv", csvProduct},
         {"export.json", exportJsonProduct},
         {"export.xlsx", xlsxProduct},
+    };
+    return table;
+}
+
+// The pictures, which lay several data sets over each other.
+const std::vector<std::pair<std::string, SeveralMaker>>& severalMakers() {
+    static const std::vector<std::pair<std::string, SeveralMaker>> table = {
         {"plot.svg",
-         [](const std::string& path, const Query& query) {
-             return plotProduct(path, query, plot::PictureFormat::Svg, ".svg", "image/svg+xml");
+         [](const std::vector<std::string>& paths, const Query& query) {
+             return plotProduct(paths, query, plot::PictureFormat::Svg, ".svg", "image/svg+xml");
          }},
         {"plot.png",
-         [](const std::string& path, const Query& query) {
-             return plotProduct(path, query, plot::PictureFormat::Png, ".png", "image/png");
+         [](const std::vector<std::string>& paths, const Query& query) {
+             return plotProduct(paths, query, plot::PictureFormat::Png, ".png", "image/png");
          }},
         {"plot.pdf",
-         [](const std::string& path, const Query& query) {
-             return plotProduct(path, query, plot::PictureFormat::Pdf, ".pdf", "application/pdf");
+         [](const std::vector<std::string>& paths, const Query& query) {
+             return plotProduct(paths, query, plot::PictureFormat::Pdf, ".pdf", "application/pdf");
          }},
     };
     return table;
@@ -399,16 +465,22 @@ std::vector<std::string> CommandProducts::summaries(const std::vector<std::strin
     return texts;
 }
 
-view::Product CommandProducts::make(const std::string& name, const std::string& headerPath,
+view::Product CommandProducts::make(const std::string& name,
+                                    const std::vector<std::string>& headerPaths,
                                     const view::Query& query) {
-    for (const auto& [productName, maker] : makers()) {
-        if (productName != name) continue;
-        try {
+    const std::string& headerPath = headerPaths.front();
+    try {
+        for (const auto& [productName, maker] : severalMakers())
+            if (productName == name) return maker(headerPaths, query);
+        for (const auto& [productName, maker] : makers()) {
+            if (productName != name) continue;
+            if (headerPaths.size() > 1)
+                throw ProductError{400, "only the pictures lay several data sets over each other"};
             return maker(headerPath, query);
-        } catch (const Failure& failure) {
-            const int status = failure.number == FailureNumber::fileNotFound ? 404 : 422;
-            throw ProductError{status, failureText(failure, headerPath)};
         }
+    } catch (const Failure& failure) {
+        const int status = failure.number == FailureNumber::fileNotFound ? 404 : 422;
+        throw ProductError{status, failureText(failure, headerPath)};
     }
     throw ProductError{404, "no such address"};
 }

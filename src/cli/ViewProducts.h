@@ -11,7 +11,7 @@ class CommandProducts : public view::DataSetProducts {
   public:
     std::vector<std::string> filesOf(const std::string& headerPath) override;
     std::vector<std::string> summaries(const std::vector<std::string>& headerPaths) override;
-    view::Product make(const std::string& name, const std::string& headerPath,
+    view::Product make(const std::string& name, const std::vector<std::string>& headerPaths,
                        const view::Query& query) override;
 };
 

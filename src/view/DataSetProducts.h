@@ -34,8 +34,9 @@ class DataSetProducts {
     // The archive table's fields of each data set, as JSON object texts
     // without "id" and "path"; {"error": reason} for one that cannot be read.
     virtual std::vector<std::string> summaries(const std::vector<std::string>& headerPaths) = 0;
-    // One of productNames(); throws ProductError.
-    virtual Product make(const std::string& name, const std::string& headerPath,
+    // One of productNames() of the first data set; the pictures lay the
+    // others over it, anything else takes one. Throws ProductError.
+    virtual Product make(const std::string& name, const std::vector<std::string>& headerPaths,
                          const Query& query) = 0;
 };
 

@@ -58,6 +58,27 @@ std::string downloadName(const std::string& name) {
     return safe.empty() ? "download" : safe;
 }
 
+// Bounds the work of one picture: at most this many data sets laid over each other.
+constexpr size_t kMostDataSetsAtOnce = 16;
+
+// The header files of the data set named and of each `with`, each checked
+// to lie wholly inside the archive.
+std::optional<std::vector<std::string>> headersInside(const ViewContext& context,
+                                                      std::string_view id,
+                                                      const HttpRequest& request) {
+    std::vector<std::string> ids{std::string(id)};
+    for (const std::string& other : request.parameters("with")) ids.push_back(other);
+    std::vector<std::string> headers;
+    for (const std::string& each : ids) {
+        const std::optional<DataSetEntry> entry = context.archive->find(each);
+        if (!entry) return std::nullopt;
+        for (const std::string& file : context.products->filesOf(entry->headerPath))
+            if (!context.archive->inside(file)) return std::nullopt;
+        headers.push_back(entry->headerPath);
+    }
+    return headers;
+}
+
 HttpResponse dataSetProduct(const ViewContext& context, std::string_view rest,
                             const HttpRequest& request) {
     const size_t slash = rest.rfind('/');
@@ -66,12 +87,14 @@ HttpResponse dataSetProduct(const ViewContext& context, std::string_view rest,
     const std::vector<std::string>& names = productNames();
     if (std::find(names.begin(), names.end(), name) == names.end())
         return errorResponse(404, "no such address");
-    const std::optional<DataSetEntry> entry = context.archive->find(rest.substr(0, slash));
-    if (!entry) return errorResponse(404, "no such data set");
-    for (const std::string& file : context.products->filesOf(entry->headerPath))
-        if (!context.archive->inside(file)) return errorResponse(404, "no such data set");
+    if (request.query.count("with") >= kMostDataSetsAtOnce)
+        return errorResponse(
+            400, "at most " + std::to_string(kMostDataSetsAtOnce) + " data sets at once");
+    const std::optional<std::vector<std::string>> headers =
+        headersInside(context, rest.substr(0, slash), request);
+    if (!headers) return errorResponse(404, "no such data set");
     try {
-        Product product = context.products->make(name, entry->headerPath, request.query);
+        Product product = context.products->make(name, *headers, request.query);
         HttpResponse response{200, product.contentType, std::move(product.body), {}};
         if (!product.fileName.empty())
             response.headers.emplace_back(

@@ -234,6 +234,14 @@ TEST_F(ViewArchiveFiles, RefusalsAreJsonWithTheirStatus) {
     badSegment.query.emplace("segment", "zz");
     HttpRequest badLayout = get("/api/datasets/RUN1/export.tma");
     badLayout.query.emplace("layout", "9");
+    const auto with = [&](const std::string& path,
+                          std::vector<std::pair<std::string, std::string>> query) {
+        HttpRequest request = get(path);
+        for (auto& [name, value] : query) request.query.emplace(name, value);
+        return request;
+    };
+    std::vector<std::pair<std::string, std::string>> manyOthers;
+    for (int i = 0; i < 16; ++i) manyOthers.emplace_back("with", "sub/run2");
     const Case cases[] = {
         {noToken, 403},
         {get("/api/datasets", "evil.example:8123"), 403},
@@ -247,6 +255,17 @@ TEST_F(ViewArchiveFiles, RefusalsAreJsonWithTheirStatus) {
         {blank, 400},
         {badSegment, 400},
         {badLayout, 400},
+        {with("/api/datasets/RUN1/analysis", {{"alpha", "1"}, {"cte", "300:350"}}), 400},
+        {with("/api/datasets/RUN1/analysis", {{"alpha", "yes"}}), 400},
+        {with("/api/datasets/RUN1/analysis", {{"window", "5"}}), 400},
+        {with("/api/datasets/RUN1/plot.svg", {{"y", "alpha"}, {"x", "time"}}), 400},
+        {with("/api/datasets/RUN1/plot.svg", {{"y", "alpha"}, {"tg", "auto"}}), 400},
+        {with("/api/datasets/RUN1/plot.svg", {{"y", "volume"}}), 400},
+        // Laid over each other: only pictures, only data sets of the archive, only a few.
+        {with("/api/datasets/RUN1/export.csv", {{"with", "sub/run2"}}), 400},
+        {with("/api/datasets/RUN1/plot.svg", {{"with", "out/SECRET"}}), 404},
+        {with("/api/datasets/RUN1/plot.svg", {{"with", "../outside/SECRET"}}), 404},
+        {with("/api/datasets/RUN1/plot.svg", manyOthers), 400},
     };
     for (const Case& c : cases) {
         const HttpResponse response = answer(context, c.request);

@@ -80,3 +80,41 @@ def check(condition, message):
     if not condition:
         print("FAILED: " + message, file=sys.stderr)
         sys.exit(1)
+
+
+def write_run(base, examples, kelvin, length_um):
+    """A data set at `base` (.DM/.0/.1) with the example's header, the samples
+    given (K, um; low sensitivity, 0.08 K and 0.1 um a count)."""
+    with open(os.path.join(examples, "SAMPLE.DM"), "rb") as f:
+        header = bytearray(f.read())
+    header[32:34] = len(kelvin).to_bytes(2, "little")
+    with open(base + ".DM", "wb") as f:
+        f.write(header)
+    for ext, values, unit in (("0", kelvin, 0.08), ("1", length_um, 0.1)):
+        counts = [max(-32768, min(32767, round(v / unit))) for v in values]
+        with open(base + "." + ext, "wb") as f:
+            f.write(b"".join(c.to_bytes(2, "little", signed=True) for c in counts))
+
+
+def write_two_transitions(base, examples):
+    """A 5 mm rod heated from 300 K to 480 K at 5 K/min through transitions
+    near 360 K and 420 K, then cooled to 400 K: two segments, noise throughout."""
+    import math
+    import random
+    rng = random.Random(2812)
+    glass = ((360.0, 60e-6, 120e-6), (420.0, 120e-6, 200e-6))
+
+    def length(k):
+        change = 60e-6 * (k - 300.0)
+        for t, below, above in glass:
+            soft = 3.0 * math.log1p(math.exp((k - t) / 3.0))
+            change += (above - below) * soft
+        return 5000.0 * change
+
+    kelvin, lengths = [], []
+    for n in range(2160 + 960):
+        k = 300.0 + n / 12.0 if n < 2160 else 480.0 - (n - 2160) / 12.0
+        k += rng.gauss(0.0, 0.05)
+        kelvin.append(k)
+        lengths.append(length(k) + rng.gauss(0.0, 0.15) + 0.0005 * n)
+    write_run(base, examples, kelvin, lengths)
