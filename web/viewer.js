@@ -273,6 +273,7 @@ function drawOverlays(u) {
     ctx.lineTo(px(kelvinToAxis(toK)), py(lineY(slope, intercept, toK, main)));
     ctx.stroke();
   };
+  drawSegmentBounds(u, ctx, box);
   if (construction && state.y !== "alpha") {
     for (const c of construction.cte) line(c.slope_um_per_K, c.intercept_um, c.from_K, c.to_K, "#1f5fbf", []);
     const tg = construction.tg;
@@ -292,6 +293,48 @@ function drawOverlays(u) {
     }
   }
   ctx.restore();
+}
+
+// The sample nearest a time, the times rising.
+function sampleAt(times, seconds) {
+  let lo = 0, hi = times.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (times[mid] < seconds) lo = mid + 1; else hi = mid;
+  }
+  return lo;
+}
+
+function segmentName(s) {
+  return s.index + " " + s.kind;
+}
+
+// Where each segment after the first begins: a line across the plot on the
+// time axis, a mark on the curve on the temperature axis.
+function drawSegmentBounds(u, ctx, box) {
+  const main = curves[0];
+  if (!main || segments.length < 2 || state.y === "alpha") return;
+  ctx.setLineDash([3, 3]);
+  ctx.strokeStyle = "#777";
+  ctx.fillStyle = "#555";
+  ctx.lineWidth = devicePixelRatio;
+  ctx.font = 11 * devicePixelRatio + "px system-ui, sans-serif";
+  const ys = yOf(main);
+  for (const s of segments.slice(1)) {
+    const i = sampleAt(main.time, s.from_s);
+    const x = u.valToPos(state.x === "time" ? main.time[i] : xOf(main)[i], "x", true);
+    const y = u.valToPos(ys[i], "y", true);
+    ctx.beginPath();
+    if (state.x === "time") { ctx.moveTo(x, box.top); ctx.lineTo(x, box.top + box.height); }
+    else { ctx.moveTo(x, y - 12 * devicePixelRatio); ctx.lineTo(x, y + 12 * devicePixelRatio); }
+    ctx.stroke();
+    const above = y - 14 * devicePixelRatio;
+    const labelY = state.x === "time" ? box.top + 12 * devicePixelRatio
+      : above < box.top + 12 * devicePixelRatio ? y + 24 * devicePixelRatio : above;
+    const nearRight = x > box.left + box.width * 0.85;
+    ctx.textAlign = nearRight ? "right" : "left";
+    ctx.fillText(segmentName(s), x + (nearRight ? -3 : 3) * devicePixelRatio, labelY);
+  }
 }
 
 function nearestSample(u) {
@@ -464,6 +507,32 @@ async function openCurves() {
   showParameters();
   showDownloads();
   analyse();
+  loadSegments();
+}
+
+// The run's segments, as the analysis lists them, for the marks and the choice.
+async function loadSegments() {
+  const main = curves[0];
+  segments = [];
+  try {
+    segments = (await getJson(apiPath(main.id, "analysis"))).segments || [];
+  } catch (e) {
+    // A run that cannot be analysed still draws; the analysis says why.
+  }
+  if (main !== curves[0]) return;
+  const choice = $("segment");
+  for (const option of [...choice.options].slice(3)) option.remove();
+  for (const s of segments) {
+    const option = document.createElement("option");
+    option.value = String(s.index);
+    option.textContent = segmentName(s);
+    choice.appendChild(option);
+  }
+  choice.value = state.segment;
+  $("segments").textContent = segments.length ? "Segments: " + segments.map((s) =>
+    segmentName(s) + " " + s.from_s + "\u2013" + s.to_s + " s (" + s.from_K.toFixed(2) + "\u2013" +
+    s.to_K.toFixed(2) + " K)").join("; ") : "";
+  chart && chart.redraw();
 }
 
 function analysisQuery() {
@@ -636,6 +705,7 @@ function wire() {
     }
     state.open = [tr.dataset.id];
     state.cte = []; state.below = null; state.above = null; state.auto = false; state.zoom = null;
+    state.segment = "";
     writeAddress();
     openCurves().catch((err) => setStatus(err.message));
   });
@@ -657,6 +727,11 @@ function wire() {
     if (state.y === "alpha" && state.x === "time") { state.x = "K"; $("x-axis").value = "K"; }
     if (state.y === "alpha") await loadAlpha();
     drawChart(); writeAddress(); showDownloads();
+  });
+  $("segment").addEventListener("change", async () => {
+    state.segment = $("segment").value;
+    if (state.y === "alpha") { await loadAlpha(); drawChart(); }
+    analyse();
   });
   $("auto-tg").addEventListener("change", () => { state.auto = $("auto-tg").checked; analyse(); });
   $("reset").addEventListener("click", () => { state.zoom = null; applyZoom(); writeAddress(); });

@@ -54,6 +54,27 @@ def check_alpha(driver, keldran, root):
     choose(driver, "x-axis", "K")
 
 
+def check_segments(driver, keldran, root):
+    listed = analysis(keldran, root)["segments"]
+    text = wait_for(driver, lambda: driver.find_element("id", "segments").text, "the segments")
+    check(text.count("; ") == len(listed) - 1, "segments %r" % text)
+    for s in listed:
+        check("%d %s" % (s["index"], s["kind"]) in text, "segment %r not in %r" % (s, text))
+    options = page(driver, "[...document.querySelectorAll('#segment option')].map(o => o.value)")
+    check(options == ["", "cooling", "all"] + [str(s["index"]) for s in listed],
+          "segment choices %r" % options)
+    # The cooling leg analysed: the automatic Tg of analyze --segment 2.
+    choose(driver, "segment", "2")
+    driver.find_element("id", "auto-tg").click()
+    wanted = analysis(keldran, root, "--tg", "auto", "--segment", "2")["tg"]["tg_K"]
+    wait_for(driver, lambda: driver.find_element("id", "tg-result").get_attribute("data-tg-k")
+             == repr(wanted), "the Tg of the cooling leg (%r)" % wanted)
+    check("segment=2" in driver.current_url, "the address lacks the segment")
+    # The picture of the view analyses the same segment.
+    links = {a.text: a.get_attribute("href") for a in driver.find_elements("css selector", "#downloads a")}
+    check("segment=2" in links["SVG"], "the picture's link lacks the segment: " + links["SVG"])
+
+
 def run(keldran, examples, screenshot):
     with tempfile.TemporaryDirectory() as scratch:
         root = os.path.join(scratch, "archive")
@@ -68,6 +89,7 @@ def run(keldran, examples, screenshot):
             driver.get(viewer.url + "#ds=TWO")
             wait_for(driver, lambda: driver.find_element("css selector", "#chart canvas"), "the curve")
             check_alpha(driver, keldran, root)
+            check_segments(driver, keldran, root)
             driver.save_screenshot(screenshot)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             check(not errors, "the page logged errors: %r" % errors)
