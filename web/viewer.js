@@ -277,19 +277,25 @@ function drawOverlays(u) {
   if (construction && state.y !== "alpha") {
     for (const c of construction.cte) line(c.slope_um_per_K, c.intercept_um, c.from_K, c.to_K, "#1f5fbf", []);
     const tg = construction.tg;
-    if (tg) {
-      const lo = Math.min(...main.t), hi = Math.max(...main.t);
-      line(tg.slope_below_um_per_K, tg.intercept_below_um, lo, hi, "#2a9d4a", [6, 4]);
-      line(tg.slope_above_um_per_K, tg.intercept_above_um, lo, hi, "#d0542a", [6, 4]);
-      if (tg.tg_K !== null) {
-        ctx.setLineDash([2, 3]);
-        ctx.strokeStyle = "#000";
-        const x = px(kelvinToAxis(tg.tg_K));
-        ctx.beginPath();
-        ctx.moveTo(x, box.top);
-        ctx.lineTo(x, box.top + box.height);
-        ctx.stroke();
-      }
+    // The automatic fit gives every transition found; tangents give one.
+    const found = tg && state.auto && tg.transitions && tg.transitions.length ? tg.transitions : tg ? [tg] : [];
+    let lo = Infinity, hi = -Infinity;
+    for (const t of main.t) { if (t < lo) lo = t; if (t > hi) hi = t; }
+    for (const t of found) {
+      line(t.slope_below_um_per_K, t.intercept_below_um, lo, hi, "#2a9d4a", [6, 4]);
+      line(t.slope_above_um_per_K, t.intercept_above_um, lo, hi, "#d0542a", [6, 4]);
+      if (t.tg_K === null) continue;
+      ctx.setLineDash([2, 3]);
+      ctx.strokeStyle = "#000";
+      const x = px(kelvinToAxis(t.tg_K));
+      ctx.beginPath();
+      ctx.moveTo(x, box.top);
+      ctx.lineTo(x, box.top + box.height);
+      ctx.stroke();
+      ctx.fillStyle = "#000";
+      ctx.textAlign = "left";
+      ctx.font = 11 * devicePixelRatio + "px system-ui, sans-serif";
+      ctx.fillText("Tg " + t.tg_K + " K", x + 3 * devicePixelRatio, box.top + box.height - 6 * devicePixelRatio);
     }
   }
   ctx.restore();
@@ -611,11 +617,14 @@ function showResults() {
   if (state.below) parts.push("below " + state.below);
   if (state.above) parts.push("above " + state.above);
   let text = state.auto ? "Tg (automatic): " : "Tg by tangents" + (parts.length ? " (" + parts.join(", ") + ")" : "") + ": ";
-  if (tg && tg.tg_K !== null && tg.tg_K !== undefined) text += tg.tg_K + " K (" + tg.tg_C + " \u00b0C)";
+  const found = state.auto && tg && tg.transitions && tg.transitions.length ? tg.transitions : null;
+  if (found) text += found.map((t) => t.tg_K + " K (" + t.tg_C + " \u00b0C)").join("; ");
+  else if (tg && tg.tg_K !== null && tg.tg_K !== undefined) text += tg.tg_K + " K (" + tg.tg_C + " \u00b0C)";
   else if (tg && tg.error) text += tg.error;
   else text += state.auto || (state.below && state.above) ? "\u2013" : "drag the two ranges";
   $("tg-result").textContent = text;
   $("tg-result").dataset.tgK = tg && tg.tg_K !== null && tg.tg_K !== undefined ? String(tg.tg_K) : "";
+  $("tg-result").dataset.transitions = found ? found.map((t) => String(t.tg_K)).join(",") : "";
 }
 
 function link(text, href) {

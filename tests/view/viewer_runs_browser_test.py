@@ -75,6 +75,19 @@ def check_segments(driver, keldran, root):
     check("segment=2" in links["SVG"], "the picture's link lacks the segment: " + links["SVG"])
 
 
+def check_transitions(driver, keldran, root):
+    """Automatic over the first heating: both transitions, each with its Tg."""
+    choose(driver, "segment", "")
+    found = analysis(keldran, root, "--tg", "auto")["tg"]["transitions"]
+    check(len(found) == 2, "the fixture has %d transitions" % len(found))
+    wanted = ",".join(repr(t["tg_K"]) for t in found)
+    wait_for(driver, lambda: driver.find_element("id", "tg-result").get_attribute("data-transitions")
+             == wanted, "the transitions " + wanted)
+    text = driver.find_element("id", "tg-result").text
+    for t in found:
+        check("%r K (%r \u00b0C)" % (t["tg_K"], t["tg_C"]) in text, "%r not in %r" % (t, text))
+
+
 def run(keldran, examples, screenshot):
     with tempfile.TemporaryDirectory() as scratch:
         root = os.path.join(scratch, "archive")
@@ -90,6 +103,7 @@ def run(keldran, examples, screenshot):
             wait_for(driver, lambda: driver.find_element("css selector", "#chart canvas"), "the curve")
             check_alpha(driver, keldran, root)
             check_segments(driver, keldran, root)
+            check_transitions(driver, keldran, root)
             driver.save_screenshot(screenshot)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             check(not errors, "the page logged errors: %r" % errors)
