@@ -380,5 +380,44 @@ TEST(WindowsBuild, PngAndPdfAreRefusedWithTheReason) {
     EXPECT_EQ(help.find("export -f xlsx"), std::string::npos) << "workbooks are in";
 }
 
+// Windows refuses paths over 260 characters but as "\\?\" paths; wine does
+// not, so this shows that the prefixed names reach every call whole: the
+// header, the channel files, the listing's spelling, the temporary and its move.
+TEST(WindowsBuild, ADataSetDeeperThanTheOldPathLimitConverts) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    fs::path deep = dir.path();
+    for (char part : {'a', 'b', 'c', 'd'}) deep /= std::string(70, part);
+    fs::create_directories(deep);
+    writeDataSets(deep);
+    const std::string name = windowsName(deep);
+    ASSERT_GT(name.size(), 300u);
+    fs::create_directory(deep / "linux");
+    ASSERT_EQ(run(quoted(KELDRAN_BINARY), "-q -o linux SAMPLE", deep, dir / "l"), 0);
+    EXPECT_EQ(run(wine(), "-q " + quoted(name + "\\sample.dm"), dir.path(), dir / "w"), 0);
+    const std::string expected = readFile(deep / "linux" / "SAMPLE.TMA");
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(readFile(deep / "SAMPLE.TMA") == expected) << "SAMPLE.TMA differs";
+}
+
+// The application manifest (long paths), the version and the icon, read back
+// from the .exe by binutils' windres.
+TEST(WindowsBuild, TheProgramDeclaresLongPathsAndCarriesItsVersionAndIcon) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    std::string resources;
+    ASSERT_EQ(runCommand("x86_64-w64-mingw32-windres -O rc -i " + quoted(KELDRAN_WINDOWS_BINARY),
+                         &resources),
+              0);
+    std::string version;
+    runCommand(quoted(KELDRAN_BINARY) + " --version", &version);
+    version = version.substr(8, version.find(' ', 8) - 8);  // "keldran 1.0 (built ...)"
+    for (const std::string& expected :
+         {std::string("longPathAware xmlns=\"\"http://schemas.microsoft.com/SMI/2016/"
+                      "WindowsSettings\"\">true</longPathAware>"),
+          std::string("requestedExecutionLevel level=\"\"asInvoker\"\""),
+          "VALUE \"ProductVersion\", \"" + version + "\"", std::string("/* RT_GROUP_ICON */")})
+        EXPECT_NE(resources.find(expected), std::string::npos) << expected;
+}
+
 }  // namespace
 }  // namespace keldran

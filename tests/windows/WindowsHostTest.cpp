@@ -11,6 +11,7 @@
 #include "platform/HostOutput.h"
 #include "platform/HostPaths.h"
 #include "platform/TemporaryFile.h"
+#include "platform/windows/WideText.h"
 #include "platform/windows/WinCalls.h"
 #include "windows/WindowsHostFixture.h"
 
@@ -230,6 +231,73 @@ TEST(WindowsListing, TheCurrentDirectoryAndTheFreeSpaceNameTheDrive) {
     EXPECT_EQ(freeSpace(current.substr(0, 3), bytes), 0);
     EXPECT_GT(bytes, 0u);
     EXPECT_EQ(freeSpace("", bytes), 0);
+}
+
+TEST(WindowsLongPaths, OnlyAWholePathOverTheLimitTakesThePrefix) {
+    const std::wstring folder(100, L'f');
+    const std::wstring longName = L"C:\\" + folder + L"\\" + folder + L"\\" + folder;
+    const struct {
+        std::wstring path, expected;
+    } cases[] = {
+        {L"C:\\DATA\\RUN1.DM", L"C:\\DATA\\RUN1.DM"},
+        {L"NUL", L"NUL"},
+        {longName + L"\\X.DM", L"\\\\?\\" + longName + L"\\X.DM"},
+        // "." and ".." mean nothing behind the prefix: the whole form resolves them.
+        {longName + L"\\.\\sub\\..\\X.DM", L"\\\\?\\" + longName + L"\\X.DM"},
+        {L"\\\\server\\share\\" + folder + folder + folder,
+         L"\\\\?\\UNC\\server\\share\\" + folder + folder + folder},
+        {L"\\\\?\\" + longName, L"\\\\?\\" + longName},
+    };
+    for (const auto& c : cases) EXPECT_EQ(windows::longPathOf(c.path), c.expected);
+    // Every host path reaches the API so.
+    EXPECT_EQ(windows::widePath("C:/" + std::string(300, 'f') + "/X.DM"),
+              L"\\\\?\\C:\\" + std::wstring(300, L'f') + L"\\X.DM");
+}
+
+// Folders nested until the path is over 300 characters, made and removed
+// through the prefix (the C runtime's calls stop at the limit).
+class LongFolder {
+  public:
+    explicit LongFolder(const WindowsTempDir& dir) : host_(dir.host()) {
+        std::wstring path = L"\\\\?\\" + dir.path().wstring();
+        for (int i = 0; i < 4; ++i) {
+            const std::string part(70, static_cast<char>('a' + i));
+            path += L"\\" + windows::wideOf(part);
+            host_ += part + "/";
+            EXPECT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << GetLastError();
+            made_.push_back(path);
+        }
+        EXPECT_GT(host_.size(), 300u);
+    }
+    ~LongFolder() {
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) RemoveDirectoryW(it->c_str());
+    }
+    const std::string& host() const { return host_; }
+
+  private:
+    std::string host_;
+    std::vector<std::wstring> made_;
+};
+
+TEST(WindowsLongPaths, APathOverTheLimitIsWrittenReadListedAndResolved) {
+    WindowsTempDir dir;
+    const LongFolder longFolder(dir);
+    const std::string& folder = longFolder.host();
+    std::string temporary;
+    int fd = -1;
+    ASSERT_EQ(createTemporaryBeside(folder + "OUT.TMA", temporary, fd), 0);
+    EXPECT_EQ(writeAll(fd, "long", 4), 0);
+    EXPECT_EQ(closeFile(fd), 0);
+    ASSERT_EQ(moveIntoPlace(temporary, folder + "OUT.TMA"), 0);
+    EXPECT_EQ(readWhole(folder + "OUT.TMA"), "long");
+    EXPECT_EQ(factsOf(folder + "OUT.TMA").size, 4u);
+    EXPECT_EQ(resolveHostPath(folder + "out.tma"), folder + "OUT.TMA");
+    std::vector<DirectoryEntry> entries;
+    ASSERT_EQ(findEntries(utf8ToCp932(folder) + "*.TMA", entries), 0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "OUT");
+    EXPECT_EQ(removeFile(folder + "OUT.TMA"), 0);
+    EXPECT_FALSE(factsOf(folder + "OUT.TMA").exists);
 }
 
 }  // namespace

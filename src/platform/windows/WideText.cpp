@@ -27,7 +27,21 @@ std::wstring widePath(const std::string& hostPath) {
     std::wstring path = wideOf(hostPath.empty() ? std::string(".") : hostPath);
     for (wchar_t& ch : path)
         if (ch == L'/') ch = L'\\';
-    return path;
+    return longPathOf(path);
+}
+
+std::wstring longPathOf(const std::wstring& path) {
+    // A directory's name leaves room for an 8.3 name below it (CreateDirectoryW).
+    constexpr size_t kLongest = MAX_PATH - 12;
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) return path;
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0 || length <= kLongest) return path;
+    std::wstring full(length, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (got == 0 || got >= length) return path;
+    full.resize(got);
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
 }
 
 int errnoOf(DWORD error) {
