@@ -647,6 +647,8 @@ function showDownloads() {
     view.delete("cte"); view.delete("tg");
     if (state.segment) view.set("segment", state.segment);
   }
+  // The picture lays every compared data set over the first, as plot does.
+  for (const c of curves.slice(1)) view.append("with", c.id);
   const q = view.toString() ? "?" + view : "";
   const items = [
     ["TMA (layout 1)", apiPath(main.id, "export.tma") + "?layout=1"],

@@ -88,6 +88,24 @@ def check_transitions(driver, keldran, root):
         check("%r K (%r \u00b0C)" % (t["tg_K"], t["tg_C"]) in text, "%r not in %r" % (t, text))
 
 
+def check_compare_pictures(driver, keldran, root, scratch):
+    """A compare view's pictures draw both data sets, as plot does with two."""
+    address = driver.current_url.split("#")[0] + "#ds=TWO|SAMPLE&auto=1"
+    driver.get("about:blank")
+    driver.get(address)
+    wait_for(driver, lambda: page(driver, "curves.length === 2 && analysisShown !== null"), "the compare view")
+    for y, options in (("dl", ["--tg", "auto"]), ("alpha", ["--y", "alpha"])):
+        if y == "alpha":
+            choose(driver, "y-axis", "alpha")
+        links = wait_for(driver, lambda: {a.text: a.get_attribute("href") for a in
+                                          driver.find_elements("css selector", "#downloads a")}, "links")
+        svg = os.path.join(scratch, "compare.svg")
+        command(keldran, root, "plot", "-o", svg, *options, "TWO.DM", "SAMPLE.DM")
+        with open(svg, "rb") as f:
+            check(fetch_bytes(driver, links["SVG"]) == f.read(),
+                  "the compare picture (%s) differs from plot %s" % (y, " ".join(options)))
+
+
 def run(keldran, examples, screenshot):
     with tempfile.TemporaryDirectory() as scratch:
         root = os.path.join(scratch, "archive")
@@ -104,6 +122,7 @@ def run(keldran, examples, screenshot):
             check_alpha(driver, keldran, root)
             check_segments(driver, keldran, root)
             check_transitions(driver, keldran, root)
+            check_compare_pictures(driver, keldran, root, scratch)
             driver.save_screenshot(screenshot)
             errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
             check(not errors, "the page logged errors: %r" % errors)
