@@ -84,24 +84,18 @@ fuzz-smoke:
 	$(MAKE) fuzz FUZZ_SECONDS=8
 
 # The Windows program, cross-built with mingw-w64: build-win/keldran.exe (one
-# statically linked file) and the zip with the README, the LICENSE and the
-# example data set, with docs/WINDOWS.md. windows-test runs the tests built with mingw under wine.
+# statically linked file) and the zip with it stripped, README.txt, the
+# LICENSE, the example data set and the third-party licences
+# (scripts/make-windows-zip). windows-test runs the tests built with mingw under wine.
 WIN_BUILD ?= build-win
 VERSION := $(shell awk '/^project/ { for (i = 1; i < NF; i++) if ($$i == "VERSION") print $$(i + 1) }' CMakeLists.txt)
-WIN_PACKAGE := keldran-$(VERSION)-windows-x64
-WIN_FILES := README.md docs/WINDOWS.md $(wildcard LICENSE) examples/SAMPLE.DM examples/SAMPLE.0 examples/SAMPLE.1
 
 windows:
 	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKELDRAN_XLSX=ON \
 	  -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target keldran
 	scripts/check-windows-imports $(WIN_BUILD)/keldran.exe
-	rm -rf $(WIN_BUILD)/$(WIN_PACKAGE) $(WIN_BUILD)/$(WIN_PACKAGE).zip
-	mkdir -p $(WIN_BUILD)/$(WIN_PACKAGE)/examples
-	cp $(WIN_BUILD)/keldran.exe $(filter-out examples/%,$(WIN_FILES)) $(WIN_BUILD)/$(WIN_PACKAGE)/
-	cp $(filter examples/%,$(WIN_FILES)) $(WIN_BUILD)/$(WIN_PACKAGE)/examples/
-	cd $(WIN_BUILD) && zip -q -r -X $(WIN_PACKAGE).zip $(WIN_PACKAGE)
-	@echo "made $(WIN_BUILD)/keldran.exe and $(WIN_BUILD)/$(WIN_PACKAGE).zip"
+	scripts/make-windows-zip $(WIN_BUILD) $(VERSION)
 
 windows-test: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target keldran_windows_tests
