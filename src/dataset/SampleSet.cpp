@@ -24,4 +24,17 @@ std::vector<SamplePoint> readSamplePoints(const MeasurementHeader& header,
     return readSampleSet(header, channel0Path, channel1Path, SampleExtent::header).points;
 }
 
+SampleCounts readSampleCounts(const MeasurementHeader& header, const std::string& channel0Path,
+                              const std::string& channel1Path) {
+    ChannelPair channels(channel0Path, channel1Path);
+    SampleCounts counts;
+    counts.inputs = scaleInputsOf(header);
+    if (header.MeasDataPoint < 1) return counts;
+    const auto size = static_cast<size_t>(header.MeasDataPoint);
+    counts.temperature.resize(size);
+    counts.length.resize(size);
+    channels.readCounts(header.MeasDataPoint, counts.temperature.data(), counts.length.data());
+    return counts;
+}
+
 }  // namespace keldran

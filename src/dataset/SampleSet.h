@@ -32,4 +32,16 @@ std::vector<SamplePoint> readSamplePoints(const MeasurementHeader& header,
                                           const std::string& channel0Path,
                                           const std::string& channel1Path);
 
+// The counts that samples 1 to header.MeasDataPoint are scaled from, records
+// past a file's end reading as 0, and what scales them: a column made by
+// count meets each count's value once, however many samples share it.
+struct SampleCounts {
+    std::vector<int16_t> temperature;  // channel 0
+    std::vector<int16_t> length;       // channel 1
+    ScaleInputs inputs;
+};
+
+SampleCounts readSampleCounts(const MeasurementHeader& header, const std::string& channel0Path,
+                              const std::string& channel1Path);
+
 }  // namespace keldran

@@ -35,7 +35,11 @@ double temperatureCelsius(const SamplePoint& p) {
 }
 
 double strainOf(const SamplePoint& p, int16_t initialLengthUm) {
-    return doubleOfShortestText(p.lengthUm) / static_cast<double>(initialLengthUm);
+    return strainOfLength(doubleOfShortestText(p.lengthUm), initialLengthUm);
+}
+
+double strainOfLength(double lengthOfText, int16_t initialLengthUm) {
+    return lengthOfText / static_cast<double>(initialLengthUm);
 }
 
 char* writeTenthsFixed(char* out, uint32_t tenths) {

@@ -29,6 +29,8 @@ double temperatureCelsius(const SamplePoint& p);
 // ... and the double quotient of the length's text and initialLengthUm;
 // only meaningful when initialLengthUm > 0.
 double strainOf(const SamplePoint& p, int16_t initialLengthUm);
+// The same of the length's doubleOfShortestText, where it is made already.
+double strainOfLength(double lengthOfText, int16_t initialLengthUm);
 
 // Writes the rows of one data set, each at an `out` with room for
 // kMaxCsvRowBytes; returns the row's end. The strain field is empty when

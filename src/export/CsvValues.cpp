@@ -1,7 +1,7 @@
 #include "export/CsvValues.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "export/CsvExport.h"
@@ -16,82 +16,79 @@ double asRead(double value) {
     return std::isfinite(value) ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-// A temperature or a length and the column derived from it, each the CSV's
-// own function of the sample. A column meets the same few thousand singles
-// (one per count) again and again, and each pair costs tens of nanoseconds
-// or more: the last pair of each slot is kept. An empty slot holds the bits
-// of a NaN, and is filled afresh for it.
-class PairsBySingle {
-  public:
-    struct Pair {
-        double value;
-        double derived;
-    };
-
-    template <class Make>
-    const Pair& of(float single, const Make& make) {
-        uint32_t bits;
-        std::memcpy(&bits, &single, sizeof bits);
-        const uint32_t slot = (bits * 2654435761u) >> (32 - kSlotBits);
-        if (keys_[slot] != bits || filled_[slot] == 0) {
-            keys_[slot] = bits;
-            filled_[slot] = 1;
-            pairs_[slot] = make();
-        }
-        return pairs_[slot];
-    }
-
-  private:
-    static constexpr int kSlotBits = 14;
-    static constexpr size_t kSlots = size_t{1} << kSlotBits;
-    std::vector<uint32_t> keys_ = std::vector<uint32_t>(kSlots);
-    std::vector<uint8_t> filled_ = std::vector<uint8_t>(kSlots);
-    std::vector<Pair> pairs_ = std::vector<Pair>(kSlots);
+// A temperature or a length and the column derived from it.
+struct Pair {
+    double value;
+    double derived;
 };
+
+// Two columns that depend on a channel's count alone. A data set's counts
+// span a few thousand values, each met many times, and a pair costs tens of
+// nanoseconds: each count met is made once, in one pass over the span, and
+// the columns are copied from those pairs, with no test per sample.
+template <class Make>
+void columnsByCount(std::span<const int16_t> counts, double* values, double* derived,
+                    const Make& make) {
+    if (counts.empty()) return;
+    const auto [lowest, highest] = std::minmax_element(counts.begin(), counts.end());
+    const int low = *lowest;
+    const auto span = static_cast<size_t>(*highest - low) + 1;
+    std::vector<uint8_t> met(span, 0);
+    for (const int16_t count : counts) met[static_cast<size_t>(count - low)] = 1;
+    std::vector<Pair> pairs(span);
+    for (size_t at = 0; at < span; ++at)
+        if (met[at] != 0) pairs[at] = make(static_cast<int16_t>(low + static_cast<int>(at)));
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const Pair& pair = pairs[static_cast<size_t>(counts[i] - low)];
+        values[i] = pair.value;
+        derived[i] = pair.derived;
+    }
+}
+
+void writeTimes(size_t count, int16_t samplingTime, double* time) {
+    if (sampleTimeIsWholeTenths(samplingTime)) {
+        // Whole multiples of half a second, which the single holds and its
+        // shortest text writes exactly: so does this product.
+        const double step = samplingTime / 10.0;
+        for (size_t i = 0; i < count; ++i) time[i] = static_cast<double>(i) * step;
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        time[i] =
+            asRead(doubleOfShortestText(sampleTime(static_cast<int16_t>(i + 1), samplingTime)));
+}
 
 }  // namespace
 
-void writeCsvColumns(std::span<const SamplePoint> samples, int16_t samplingTime,
-                     int16_t initialLengthUm, double* block) {
-    const size_t count = samples.size();
+void writeCsvColumns(const SampleCounts& counts, int16_t initialLengthUm, double* block) {
+    const size_t count = counts.temperature.size();
     double* const time = block;
     double* const kelvin = time + count;
     double* const celsius = kelvin + count;
     double* const length = celsius + count;
     double* const strain = length + count;
-    const double noStrain = std::numeric_limits<double>::quiet_NaN();
-    PairsBySingle temperatures;
-    PairsBySingle lengths;
-    // Whole tenths are halves of a second at most, which a double holds as
-    // the single does and the shortest text writes exactly.
-    const bool exactTimes = sampleTimeIsWholeTenths(samplingTime);
-    for (size_t i = 0; i < count; ++i) {
-        const SamplePoint& p = samples[i];
-        time[i] =
-            exactTimes ? static_cast<double>(p.timeSec) : asRead(doubleOfShortestText(p.timeSec));
-        const PairsBySingle::Pair& t = temperatures.of(p.temperatureK, [&] {
-            return PairsBySingle::Pair{asRead(doubleOfShortestText(p.temperatureK)),
-                                       asRead(temperatureCelsius(p))};
-        });
-        kelvin[i] = t.value;
-        celsius[i] = t.derived;
-        const PairsBySingle::Pair& l = lengths.of(p.lengthUm, [&] {
-            return PairsBySingle::Pair{
-                asRead(doubleOfShortestText(p.lengthUm)),
-                initialLengthUm > 0 ? asRead(strainOf(p, initialLengthUm)) : noStrain};
-        });
-        length[i] = l.value;
-        strain[i] = l.derived;
-    }
+    writeTimes(count, counts.inputs.samplingTime, time);
+    // The CSV's Celsius is celsiusOfKelvin of the kelvin single, its strain
+    // strainOfLength of the length's value: both made with the value.
+    columnsByCount(counts.temperature, kelvin, celsius, [](int16_t c) {
+        const KelvinAndCelsius both = kelvinAndCelsius(sampleTemperature(c));
+        return Pair{asRead(both.kelvin), asRead(both.celsius)};
+    });
+    const float resolution = counts.inputs.resolution;
+    columnsByCount(counts.length, length, strain, [&](int16_t c) {
+        const double value = doubleOfShortestText(sampleLength(c, resolution));
+        return Pair{asRead(value), initialLengthUm > 0
+                                       ? asRead(strainOfLength(value, initialLengthUm))
+                                       : std::numeric_limits<double>::quiet_NaN()};
+    });
 }
 
-CsvColumns csvColumns(std::span<const SamplePoint> samples, int16_t samplingTime,
-                      int16_t initialLengthUm) {
+CsvColumns csvColumns(const SampleCounts& counts, int16_t initialLengthUm) {
     CsvColumns columns;
-    columns.count = samples.size();
+    columns.count = counts.temperature.size();
     // Every value is written: no need to clear the block first.
     columns.reals.reset(new double[columns.count * kCsvRealColumns]);
-    writeCsvColumns(samples, samplingTime, initialLengthUm, columns.reals.get());
+    writeCsvColumns(counts, initialLengthUm, columns.reals.get());
     return columns;
 }
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "dataset/SampleScaling.h"
+#include "dataset/SampleSet.h"
 
 namespace keldran {
 
@@ -31,11 +31,9 @@ struct CsvColumns {
 
 // The strain is NaN throughout when initialLengthUm is 0 or negative, as
 // the CSV leaves it empty; so is any value that is not finite.
-CsvColumns csvColumns(std::span<const SamplePoint> samples, int16_t samplingTime,
-                      int16_t initialLengthUm);
+CsvColumns csvColumns(const SampleCounts& counts, int16_t initialLengthUm);
 // The same block written at `block`, which has room for kCsvRealColumns x
-// samples.size() doubles.
-void writeCsvColumns(std::span<const SamplePoint> samples, int16_t samplingTime,
-                     int16_t initialLengthUm, double* block);
+// the samples' doubles.
+void writeCsvColumns(const SampleCounts& counts, int16_t initialLengthUm, double* block);
 
 }  // namespace keldran

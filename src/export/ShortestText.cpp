@@ -1,6 +1,7 @@
 #include "export/ShortestText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -101,6 +102,25 @@ struct Decimals {
     int decimals = 0;
 };
 
+// Where the candidates of some decimals lie farther apart than a unit in
+// the single's last place, its rounding interval (no wider, the single half
+// a unit from either end at most) holds one of them at most, the one
+// nearest to the single; any candidate of fewer decimals in it is that one
+// too: the same number, so the same quotient. The test begins at the most
+// decimals so spaced, found by the single's exponent (the products are
+// exact: a few bits each).
+constexpr std::array<int, 256> kFirstDecimals = [] {
+    std::array<int, 256> first{};
+    for (int exponent = 0; exponent < 256; ++exponent) {
+        double unit = 1;  // of the last place: 2^(exponent - 150), subnormals as 1
+        for (int e = std::max(exponent, 1); e < 150; ++e) unit /= 2;
+        for (int e = 150; e < exponent; ++e) unit *= 2;
+        while (first[exponent] < 8 && kPowersOfTen[first[exponent] + 1] * unit < 1)
+            ++first[exponent];
+    }
+    return first;
+}();
+
 std::optional<Decimals> shortestDecimals(float value) {
     const float magnitude = std::fabs(value);
     if (!(magnitude < 16777216.0f)) return std::nullopt;
@@ -112,7 +132,7 @@ std::optional<Decimals> shortestDecimals(float value) {
     const double above = (exact + singleOfBits(bits + 1)) / 2;
     // A number on the interval's edge rounds to the single of even bits.
     const bool edgesIn = (bits & 1) == 0;
-    for (int decimals = 0; decimals < 9; ++decimals) {
+    for (int decimals = kFirstDecimals[bits >> 23]; decimals < 9; ++decimals) {
         const double power = kPowersOfTen[decimals];
         const double scaled = exact * power;
         const auto whole = static_cast<int64_t>(scaled);
@@ -127,20 +147,16 @@ std::optional<Decimals> shortestDecimals(float value) {
     return std::nullopt;
 }
 
-std::optional<double> shortestByDecimals(float value) {
-    const std::optional<Decimals> d = shortestDecimals(value);
-    if (!d) return std::nullopt;
-    return std::copysign(d->units / kPowersOfTen[d->decimals], static_cast<double>(value));
+double valueOfDecimals(const Decimals& d, float value) {
+    return std::copysign(d.units / kPowersOfTen[d.decimals], static_cast<double>(value));
 }
 
-// The same for the Celsius text: kelvin and 273.15 at the finer scale are
-// whole numbers below 2^53, their difference exact, its quotient rounded once.
-std::optional<double> celsiusByDecimals(float kelvin) {
-    const std::optional<Decimals> k = shortestDecimals(kelvin);
-    if (!k) return std::nullopt;
-    const int scale = std::max(k->decimals, 2);
+// The Celsius text's value: kelvin and 273.15 at the finer scale are whole
+// numbers below 2^53, their difference exact, its quotient rounded once.
+double celsiusOfDecimals(const Decimals& k, float kelvin) {
+    const int scale = std::max(k.decimals, 2);
     const double kelvinUnits =
-        std::copysign(k->units * kPowersOfTen[scale - k->decimals], static_cast<double>(kelvin));
+        std::copysign(k.units * kPowersOfTen[scale - k.decimals], static_cast<double>(kelvin));
     const double difference = kelvinUnits - 27315.0 * kPowersOfTen[scale - 2];
     return difference / kPowersOfTen[scale];
 }
@@ -188,7 +204,8 @@ char* writeCelsiusOfKelvin(char* out, float kelvin) {
 
 double doubleOfShortestText(float value) {
     if (!std::isfinite(value)) return static_cast<double>(value);
-    if (const std::optional<double> fast = shortestByDecimals(value)) return *fast;
+    if (const std::optional<Decimals> d = shortestDecimals(value))
+        return valueOfDecimals(*d, value);
     char text[kMaxFloatText];
     char* end = writeShortest(text, value);
     double result = 0;
@@ -198,12 +215,20 @@ double doubleOfShortestText(float value) {
 
 double celsiusOfKelvin(float kelvin) {
     if (!std::isfinite(kelvin)) return static_cast<double>(kelvin) - 273.15;
-    if (const std::optional<double> fast = celsiusByDecimals(kelvin)) return *fast;
+    if (const std::optional<Decimals> k = shortestDecimals(kelvin))
+        return celsiusOfDecimals(*k, kelvin);
     char text[kMaxCelsiusText];
     char* end = writeCelsiusOfKelvin(text, kelvin);
     double result = 0;
     std::from_chars(text, end, result);
     return result;
+}
+
+KelvinAndCelsius kelvinAndCelsius(float kelvin) {
+    if (std::isfinite(kelvin))
+        if (const std::optional<Decimals> k = shortestDecimals(kelvin))
+            return {valueOfDecimals(*k, kelvin), celsiusOfDecimals(*k, kelvin)};
+    return {doubleOfShortestText(kelvin), celsiusOfKelvin(kelvin)};
 }
 
 }  // namespace keldran

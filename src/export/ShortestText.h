@@ -35,4 +35,11 @@ double doubleOfShortestText(float value);
 // The value of writeCelsiusOfKelvin's text, as a reader of the text gets it.
 double celsiusOfKelvin(float kelvin);
 
+// Both values of a temperature, its decimals found once.
+struct KelvinAndCelsius {
+    double kelvin;   // doubleOfShortestText(kelvin)
+    double celsius;  // celsiusOfKelvin(kelvin)
+};
+KelvinAndCelsius kelvinAndCelsius(float kelvin);
+
 }  // namespace keldran

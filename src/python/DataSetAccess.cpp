@@ -93,9 +93,8 @@ OpenedDataSet openDataSet(const std::string& argument) {
         OpenedDataSet opened;
         opened.headerPath = set.files.headerPath;
         opened.metadataLine = metadataLine(metadataOf(set, std::nullopt));
-        opened.samples =
-            readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
-        opened.samplingTime = set.header.SamplingTime;
+        opened.counts =
+            readSampleCounts(set.header, set.files.channel0Path, set.files.channel1Path);
         opened.initialLengthUm = set.header.TMAinitialLength;
         return opened;
     } catch (const Failure& failure) {

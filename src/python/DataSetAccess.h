@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dataset/SampleLines.h"
-#include "dataset/SampleScaling.h"
+#include "dataset/SampleSet.h"
 
 namespace keldran::python {
 
@@ -25,9 +25,8 @@ struct AccessFailure {
 struct OpenedDataSet {
     std::string headerPath;    // as found, in host bytes
     std::string metadataLine;  // the object `info --json` prints for it
-    std::vector<SamplePoint> samples;
-    int16_t samplingTime = 0;  // the header's, for the CSV's columns
-    int16_t initialLengthUm = 0;
+    SampleCounts counts;
+    int16_t initialLengthUm = 0;  // the header's, for the CSV's strain
 };
 
 // The data set an argument of the commands names (the .DM file or the base

@@ -36,7 +36,9 @@ bool sameBits(double a, double b) {
 
 // Every value a data set can hold, and singles of every magnitude, among
 // them those half-way between two candidates of a few decimals (x.125 above
-// 2^17): the doubles are those a reader of the texts gets.
+// 2^17), those nearest to numbers of few decimals (whose test may begin at
+// more), and those at the foot of a binade, whose interval is lopsided:
+// the doubles are those a reader of the texts gets.
 TEST(ShortestText, DoublesOfTheTextsAreWhatAReaderOfTheTextsGets) {
     std::vector<float> values = {0.0f,        -0.0f,       0.1f,        131072.125f,
                                  262144.375f, 1048576.25f, 16777215.0f, 16777216.0f,
@@ -57,11 +59,25 @@ TEST(ShortestText, DoublesOfTheTextsAreWhatAReaderOfTheTextsGets) {
         std::memcpy(&value, &bits, sizeof value);
         if (std::isfinite(value)) values.push_back(value);
     }
+    const double powersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    for (int i = 0; i < 200000; ++i) {
+        const double units = static_cast<double>(random() % (1u << 24));
+        values.push_back(static_cast<float>(units / powersOfTen[random() % 9]));
+    }
+    for (int exponent = -140; exponent <= 25; ++exponent) {
+        const float foot = std::ldexp(1.0f, exponent);
+        values.insert(values.end(),
+                      {foot, std::nextafter(foot, 0.0f), std::nextafter(foot, 1e30f), -foot});
+    }
     for (const float value : values) {
         ASSERT_TRUE(sameBits(doubleOfShortestText(value), readBack(value)))
             << std::hexfloat << value << " gives " << doubleOfShortestText(value);
         ASSERT_TRUE(sameBits(celsiusOfKelvin(value), readBackCelsius(value)))
             << std::hexfloat << value << " gives " << celsiusOfKelvin(value) << " C";
+        const KelvinAndCelsius both = kelvinAndCelsius(value);
+        ASSERT_TRUE(sameBits(both.kelvin, readBack(value)) &&
+                    sameBits(both.celsius, readBackCelsius(value)))
+            << std::hexfloat << value;
     }
 }
 

@@ -52,15 +52,14 @@ struct DataSet {
     py::object metadata;
     std::shared_ptr<const CsvColumns> columns;
 
-    size_t size() const { return data->samples.size(); }
+    size_t size() const { return data->counts.temperature.size(); }
 
     const std::shared_ptr<const CsvColumns>& csvColumns() {
         if (!columns) {
             CsvColumns made;
             {
                 py::gil_scoped_release unlocked;
-                made =
-                    keldran::csvColumns(data->samples, data->samplingTime, data->initialLengthUm);
+                made = keldran::csvColumns(data->counts, data->initialLengthUm);
             }
             // Another thread may have made them meanwhile; either serves.
             if (!columns) columns = std::make_shared<const CsvColumns>(std::move(made));
@@ -99,7 +98,8 @@ DataSet open(const py::object& path) {
 // path (blank=) its host bytes.
 std::string optionText(const py::handle& value) {
     if (py::isinstance<py::str>(value)) return value.cast<std::string>();
-    if (py::hasattr(value, "__fspath__")) return hostBytes(py::reinterpret_borrow<py::object>(value));
+    if (py::hasattr(value, "__fspath__"))
+        return hostBytes(py::reinterpret_borrow<py::object>(value));
     if (py::isinstance<py::tuple>(value)) {
         const py::tuple items = py::reinterpret_borrow<py::tuple>(value);
         bool ranges = items.size() > 0;
@@ -211,8 +211,7 @@ py::object toPandas(const DataSet& set) {
     double* const block = reals.mutable_data();
     {
         py::gil_scoped_release unlocked;
-        writeCsvColumns(set.data->samples, set.data->samplingTime, set.data->initialLengthUm,
-                        block);
+        writeCsvColumns(set.data->counts, set.data->initialLengthUm, block);
     }
     return frameOfBlocks(pandas, sampleNumbers(count), std::move(reals), count);
 }
