@@ -45,6 +45,10 @@ std::optional<PictureFormat> pictureFormatFor(std::string_view fileName);
 // kSmallestPictureSide..kLargestPictureSide (std::invalid_argument if not).
 // Throws PictureError when cairo fails or is missing.
 std::string renderPicture(const PlotDescription& plot, PictureFormat format, PictureSize size = {});
+// The same with the curves from `curves`, each drawn as it comes, of which
+// `outline` holds what CurveSource says. What the source throws goes through.
+std::string renderPicture(const PlotDescription& outline, PictureFormat format, PictureSize size,
+                          const CurveSource& curves);
 
 // Characters of the text for which no installed font of the pictures' family
 // list has a glyph (they would show as boxes): 0 when a kanji title will show.

@@ -11,7 +11,7 @@
 
 namespace keldran::plot {
 
-std::string svgPicture(const PlotDescription& plot, PictureSize size);
+std::string svgPicture(const PlotDescription& plot, PictureSize size, const CurveSource& curves);
 
 // Takes the file's bytes as they are made; false stops the picture.
 using PictureSink = std::function<bool(const unsigned char* bytes, size_t length)>;
@@ -19,6 +19,6 @@ using PictureSink = std::function<bool(const unsigned char* bytes, size_t length
 // PNG or PDF into the sink; throws PictureError when cairo fails (a sink
 // that stops it included) or is not in this build.
 void cairoPicture(const PlotDescription& plot, PictureFormat format, PictureSize size,
-                  const PictureSink& sink);
+                  const CurveSource& curves, const PictureSink& sink);
 
 }  // namespace keldran::plot

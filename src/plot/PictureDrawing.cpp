@@ -10,8 +10,8 @@ namespace {
 
 // One path per series, so that the joins are drawn as joins and the stroke
 // is a single operation however many points it has.
-void drawSeries(Canvas& canvas, const PlotSeries& series, const PictureLayout& layout) {
-    std::vector<DevicePoint> curve = deviceCurve(series, layout.x, layout.y);
+void drawCurve(Canvas& canvas, const std::vector<DevicePoint>& curve, int colourIndex,
+               const PictureLayout& layout) {
     Path path;
     path.reserve(curve.size());
     bool penDown = false;
@@ -25,7 +25,7 @@ void drawSeries(Canvas& canvas, const PlotSeries& series, const PictureLayout& l
             penDown = true;
         }
     }
-    Pen pen{{seriesColour(series.colourIndex)}, layout.style.lineWidth * 1.5, LineCap::Round, true};
+    Pen pen{{seriesColour(colourIndex)}, layout.style.lineWidth * 1.5, LineCap::Round, true};
     canvas.stroke(path, pen);
 }
 
@@ -83,22 +83,37 @@ void drawTitles(Canvas& canvas, const PlotDescription& plot, const PictureLayout
 }  // namespace
 
 void drawPlot(Canvas& canvas, const PlotDescription& plot, double width, double height) {
+    drawPlot(canvas, plot, curvesOf(plot), width, height);
+}
+
+// What is drawn of a curve is known once it is: the legend and the labels
+// that keep clear of the curves take their places after the last.
+void drawPlot(Canvas& canvas, const PlotDescription& plot, const CurveSource& curves, double width,
+              double height) {
     PictureLayout layout = layoutPicture(canvas, plot, width, height);
+    LegendCorners corners(canvas, plot, layout);
+    TgLabelPlaces tgPlaces(canvas, plot, layout);
     canvas.paintAll(kWhite);
 
     canvas.beginClip(layout.frame);
     drawCteShading(canvas, plot, layout);
-    for (const PlotSeries& series : plot.series) drawSeries(canvas, series, layout);
+    for (size_t i = 0; i < plot.series.size(); ++i) {
+        const PlotSeries& series = curves(i);
+        const std::vector<DevicePoint> curve = deviceCurve(series, layout.x, layout.y);
+        drawCurve(canvas, curve, plot.series[i].colourIndex, layout);
+        corners.count(curve);
+        tgPlaces.lookAt(series);
+    }
     drawOverlayLines(canvas, plot, layout);
     canvas.endClip();
 
     drawFrameAndTicks(canvas, layout);
     drawTickLabels(canvas, layout);
     drawTitles(canvas, plot, layout, height);
-    std::optional<Rect> legend = legendBox(canvas, plot, layout);
+    std::optional<Rect> legend = corners.freest();
     std::vector<Rect> taken;
     if (legend) taken.push_back(*legend);
-    drawOverlayLabels(canvas, plot, layout, taken);
+    drawOverlayLabels(canvas, plot, layout, taken, tgPlaces);
     if (legend) drawLegend(canvas, plot, layout, *legend);
 }
 

@@ -28,58 +28,45 @@ double sampleLength(const PictureLayout& layout) {
     return layout.style.font * 2.0;
 }
 
-long pointsWithin(const Rect& box, const std::vector<std::vector<DevicePoint>>& curves) {
-    long count = 0;
-    for (const auto& curve : curves) {
-        count += std::count_if(curve.begin(), curve.end(), [&](const DevicePoint& point) {
-            return point.x >= box.left && point.x <= box.right && point.y >= box.top &&
-                   point.y <= box.bottom;
-        });
-    }
-    return count;
-}
-
-// Upper left first: the free corner of a rising expansion curve.
-Rect freestCorner(const PlotDescription& plot, const PictureLayout& layout, double width,
-                  double height) {
-    std::vector<std::vector<DevicePoint>> curves;
-    for (const PlotSeries& series : plot.series) {
-        curves.push_back(deviceCurve(series, layout.x, layout.y));
-    }
-    const Rect& frame = layout.frame;
-    double inset = layout.style.tickLength + layout.style.pad;
-    double left = frame.left + inset;
-    double right = frame.right - inset - width;
-    double top = frame.top + inset;
-    double bottom = frame.bottom - inset - height;
-    const Rect corners[4] = {{left, top, left + width, top + height},
-                             {right, top, right + width, top + height},
-                             {right, bottom, right + width, bottom + height},
-                             {left, bottom, left + width, bottom + height}};
-    const Rect* best = &corners[0];
-    long fewest = pointsWithin(corners[0], curves);
-    for (const Rect& corner : corners) {
-        long count = pointsWithin(corner, curves);
-        if (count < fewest) {
-            fewest = count;
-            best = &corner;
-        }
-    }
-    return *best;
-}
-
 }  // namespace
 
-std::optional<Rect> legendBox(Canvas& canvas, const PlotDescription& plot,
-                              const PictureLayout& layout) {
-    if (plot.series.size() < 2) return std::nullopt;
+LegendCorners::LegendCorners(Canvas& canvas, const PlotDescription& plot,
+                             const PictureLayout& layout) {
+    if (plot.series.size() < 2) return;
     Labels labels = legendLabels(canvas, plot, layout);
     double widest = 0.0;
     for (const TextExtent& label : labels) widest = std::max(widest, label.width);
     double width = widest + sampleLength(layout) + layout.style.pad * 3.0;
     double height =
         rowHeight(labels, layout) * static_cast<double>(labels.size()) + layout.style.pad;
-    return freestCorner(plot, layout, width, height);
+    const Rect& frame = layout.frame;
+    double inset = layout.style.tickLength + layout.style.pad;
+    double left = frame.left + inset;
+    double right = frame.right - inset - width;
+    double top = frame.top + inset;
+    double bottom = frame.bottom - inset - height;
+    corners_ = {{left, top, left + width, top + height},
+                {right, top, right + width, top + height},
+                {right, bottom, right + width, bottom + height},
+                {left, bottom, left + width, bottom + height}};
+}
+
+void LegendCorners::count(const std::vector<DevicePoint>& curve) {
+    for (size_t i = 0; i < corners_.size(); ++i) {
+        const Rect& box = corners_[i];
+        counts_[i] += std::count_if(curve.begin(), curve.end(), [&](const DevicePoint& point) {
+            return point.x >= box.left && point.x <= box.right && point.y >= box.top &&
+                   point.y <= box.bottom;
+        });
+    }
+}
+
+std::optional<Rect> LegendCorners::freest() const {
+    if (corners_.empty()) return std::nullopt;
+    size_t best = 0;
+    for (size_t i = 1; i < corners_.size(); ++i)
+        if (counts_[i] < counts_[best]) best = i;
+    return corners_[best];
 }
 
 void drawLegend(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout,

@@ -41,38 +41,21 @@ bool inside(const Rect& box, const Rect& frame) {
            box.bottom <= frame.bottom;
 }
 
-// Whether a point of any curve falls in the box; a long curve is looked at
-// every so many points, enough for a label's size.
-bool hidesData(const Rect& box, const PlotDescription& plot, const PictureLayout& layout) {
-    constexpr std::size_t kLookedAt = 4000;
-    for (const PlotSeries& series : plot.series) {
-        const std::size_t step = std::max<std::size_t>(1, series.x.size() / kLookedAt);
-        for (std::size_t i = 0; i < series.x.size() && i < series.y.size(); i += step) {
-            const double x = layout.x(series.x[i]);
-            const double y = layout.y(series.y[i]);
-            if (x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) return true;
-        }
-    }
-    return false;
-}
-
 // The first candidate inside the frame clear of the labels placed so far
-// (and of the curves, when `plot` is given and one is); the first candidate
-// when none is.
-Rect placeBox(const std::vector<Rect>& candidates, const std::vector<Rect>& placed,
-              const Rect& frame, const PlotDescription* plot = nullptr,
-              const PictureLayout* layout = nullptr) {
+// (and of the curves, where one is); the first candidate when none is.
+template <class Candidate, class BoxOf, class HidesData>
+Rect placeBox(const std::vector<Candidate>& candidates, const std::vector<Rect>& placed,
+              const Rect& frame, BoxOf boxOf, HidesData hidesData) {
     const auto fits = [&](const Rect& box) {
         return inside(box, frame) &&
                std::none_of(placed.begin(), placed.end(),
                             [&](const Rect& other) { return overlaps(box, other); });
     };
-    if (plot)
-        for (const Rect& box : candidates)
-            if (fits(box) && !hidesData(box, *plot, *layout)) return box;
-    for (const Rect& box : candidates)
-        if (fits(box)) return box;
-    return candidates.front();
+    for (const Candidate& candidate : candidates)
+        if (fits(boxOf(candidate)) && !hidesData(candidate)) return boxOf(candidate);
+    for (const Candidate& candidate : candidates)
+        if (fits(boxOf(candidate))) return boxOf(candidate);
+    return boxOf(candidates.front());
 }
 
 Rect boxAt(double left, double top, const TextExtent& text, double margin) {
@@ -152,16 +135,52 @@ void drawOverlayLines(Canvas& canvas, const PlotDescription& plot, const Picture
     }
 }
 
-void drawOverlayLabels(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout,
-                       const std::vector<Rect>& taken) {
+TgLabelPlaces::TgLabelPlaces(Canvas& canvas, const PlotDescription& plot,
+                             const PictureLayout& layout)
+    : layout_(layout) {
     double margin = layout.style.font * 0.2;
-    std::vector<Rect> placed = taken;
     for (const TgOverlay& tg : plot.glassTransitions) {
+        std::vector<Place>& places = places_.emplace_back();
         if (!std::isfinite(tg.x) || !std::isfinite(tg.y)) continue;
         TextExtent text = canvas.measureText(tg.label, {layout.style.font});
         if (text.empty) continue;
-        placed.push_back(
-            placeBox(tgCandidates(tg, text, layout, margin), placed, layout.frame, &plot, &layout));
+        for (const Rect& box : tgCandidates(tg, text, layout, margin)) places.push_back({box});
+    }
+}
+
+// A long curve is looked at every so many points, enough for a label's size.
+void TgLabelPlaces::lookAt(const PlotSeries& series) {
+    constexpr std::size_t kLookedAt = 4000;
+    if (std::all_of(places_.begin(), places_.end(), [](const auto& p) { return p.empty(); }))
+        return;
+    const std::size_t step = std::max<std::size_t>(1, series.x.size() / kLookedAt);
+    std::vector<DevicePoint> looked;
+    for (std::size_t i = 0; i < series.x.size() && i < series.y.size(); i += step)
+        looked.push_back({layout_.x(series.x[i]), layout_.y(series.y[i])});
+    for (std::vector<Place>& places : places_) {
+        for (Place& place : places) {
+            const Rect& box = place.box;
+            place.hidesData = place.hidesData ||
+                              std::any_of(looked.begin(), looked.end(), [&](const DevicePoint& p) {
+                                  return p.x >= box.left && p.x <= box.right && p.y >= box.top &&
+                                         p.y <= box.bottom;
+                              });
+        }
+    }
+}
+
+void drawOverlayLabels(Canvas& canvas, const PlotDescription& plot, const PictureLayout& layout,
+                       const std::vector<Rect>& taken, const TgLabelPlaces& tgPlaces) {
+    double margin = layout.style.font * 0.2;
+    std::vector<Rect> placed = taken;
+    using Place = TgLabelPlaces::Place;
+    for (size_t i = 0; i < plot.glassTransitions.size(); ++i) {
+        const std::vector<Place>& places = tgPlaces.places()[i];
+        if (places.empty()) continue;
+        const TgOverlay& tg = plot.glassTransitions[i];
+        placed.push_back(placeBox(
+            places, placed, layout.frame, [](const Place& place) { return place.box; },
+            [](const Place& place) { return place.hidesData; }));
         drawBoxedLabel(canvas, tg.label, layout, placed.back(), margin,
                        tg.colourIndex >= 0 ? seriesColour(tg.colourIndex) : kBlack);
     }
@@ -169,8 +188,9 @@ void drawOverlayLabels(Canvas& canvas, const PlotDescription& plot, const Pictur
         if (!std::isfinite(range.xFrom) || !std::isfinite(range.xTo)) continue;
         TextExtent text = canvas.measureText(range.label, {layout.style.font});
         if (text.empty) continue;
-        placed.push_back(
-            placeBox(cteCandidates(range, text, layout, margin), placed, layout.frame));
+        placed.push_back(placeBox(
+            cteCandidates(range, text, layout, margin), placed, layout.frame,
+            [](const Rect& box) { return box; }, [](const Rect&) { return false; }));
         drawBoxedLabel(canvas, range.label, layout, placed.back(), margin);
     }
 }

@@ -4,6 +4,8 @@
 // dL/L0): the drawing never converts.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,5 +54,16 @@ struct PlotDescription {
     std::vector<CteOverlay> cteRanges;
     std::vector<TgOverlay> glassTransitions;
 };
+
+// The curves of a plot given one at a time, so that many long data sets are
+// never held at once: series `index` whole. The reference holds until the
+// next call. The plot it goes with is then an outline: each series' label and
+// colour and, of its points, those that set the extent (plotExtent's) or more.
+using CurveSource = std::function<const PlotSeries&(std::size_t index)>;
+
+// The plot's own series as they are.
+inline CurveSource curvesOf(const PlotDescription& plot) {
+    return [&plot](std::size_t index) -> const PlotSeries& { return plot.series[index]; };
+}
 
 }  // namespace keldran::plot

@@ -306,9 +306,9 @@ void SvgCanvas::endClip() {
     out_ += "</g>\n";
 }
 
-std::string svgPicture(const PlotDescription& plot, PictureSize size) {
+std::string svgPicture(const PlotDescription& plot, PictureSize size, const CurveSource& curves) {
     SvgCanvas canvas(size.width, size.height, plot.title);
-    drawPlot(canvas, plot, size.width, size.height);
+    drawPlot(canvas, plot, curves, size.width, size.height);
     return canvas.finish();
 }
 

@@ -53,10 +53,12 @@ class ColouredLine {
     std::string line_;
 };
 
-BrailleCanvas drawCanvas(const PlotDescription& plot, const TextPlan& plan) {
+BrailleCanvas drawCanvas(const PlotDescription& plot, const TextPlan& plan,
+                         const CurveSource& curves) {
     BrailleCanvas canvas(plan.gridColumns, plan.gridRows);
-    for (const PlotSeries& series : plot.series) {
-        canvas.drawCurve(deviceCurve(series, plan.x, plan.y), paletteSlot(series.colourIndex));
+    for (size_t i = 0; i < plot.series.size(); ++i) {
+        canvas.drawCurve(deviceCurve(curves(i), plan.x, plan.y),
+                         paletteSlot(plot.series[i].colourIndex));
     }
     auto lineEnds = [&](const PlotLine& line) {
         double from = std::clamp(line.xFrom, plan.x.low, plan.x.high);
@@ -156,13 +158,18 @@ std::string centred(const std::string& text, int columns) {
 
 std::vector<std::string> textPlotLines(const PlotDescription& plot,
                                        const TextPlotOptions& options) {
+    return textPlotLines(plot, options, curvesOf(plot));
+}
+
+std::vector<std::string> textPlotLines(const PlotDescription& plot, const TextPlotOptions& options,
+                                       const CurveSource& curves) {
     std::vector<std::string> lines;
     if (options.rows < 1 || options.columns < 1) {
         lines.assign(static_cast<size_t>(std::max(options.rows, 0)), "");
         return lines;
     }
     TextPlan plan = planTextPlot(plot, options.columns, options.rows);
-    BrailleCanvas canvas = drawCanvas(plot, plan);
+    BrailleCanvas canvas = drawCanvas(plot, plan, curves);
     int columns = options.columns;
     if (plan.title) lines.push_back(centred(cleanText(plot.title), columns));
     if (plan.yTitle) lines.push_back(fitToWidth(cleanText(plot.yTitle), columns));
@@ -182,8 +189,13 @@ std::vector<std::string> textPlotLines(const PlotDescription& plot,
 }
 
 std::string renderTextPlot(const PlotDescription& plot, const TextPlotOptions& options) {
+    return renderTextPlot(plot, options, curvesOf(plot));
+}
+
+std::string renderTextPlot(const PlotDescription& outline, const TextPlotOptions& options,
+                           const CurveSource& curves) {
     std::string text;
-    for (const std::string& line : textPlotLines(plot, options)) text += line + "\n";
+    for (const std::string& line : textPlotLines(outline, options, curves)) text += line + "\n";
     return text;
 }
 

@@ -25,8 +25,14 @@ struct TextPlotOptions {
 // keeps its area and drops, in this order, the y axis title, the x axis
 // title's own row, the legend, the statements and the title.
 std::vector<std::string> textPlotLines(const PlotDescription& plot, const TextPlotOptions& options);
+// The same with the curves from `curves`, each drawn as it comes, of which
+// `outline` holds what CurveSource says.
+std::vector<std::string> textPlotLines(const PlotDescription& outline,
+                                       const TextPlotOptions& options, const CurveSource& curves);
 
 // The lines, each ended by '\n'.
 std::string renderTextPlot(const PlotDescription& plot, const TextPlotOptions& options);
+std::string renderTextPlot(const PlotDescription& outline, const TextPlotOptions& options,
+                           const CurveSource& curves);
 
 }  // namespace keldran::plot

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/Modules.h"
 #include "plot/Picture.h"
@@ -14,11 +15,11 @@
 namespace keldran::plot {
 namespace {
 
-KeldranRenderPicture* renderEntry() {
+KeldranDrawPicture* drawEntry() {
     std::string error;
-    void* address = moduleSymbol("keldran-pictures", "keldranRenderPicture", error);
+    void* address = moduleSymbol("keldran-pictures", "keldranDrawPicture", error);
     EXPECT_NE(address, nullptr) << error;
-    return reinterpret_cast<KeldranRenderPicture*>(address);
+    return reinterpret_cast<KeldranDrawPicture*>(address);
 }
 
 int refuse(void*, const unsigned char*, size_t) {
@@ -38,15 +39,22 @@ class PicturesModuleTest : public testing::Test {
   protected:
     void SetUp() override {
         if (!KELDRAN_PICTURES) GTEST_SKIP() << "a build without cairo has no picture module";
-        render = renderEntry();
-        if (!render) GTEST_SKIP();
+        draw = drawEntry();
+        if (!draw) GTEST_SKIP();
         series = {textOf("rise"), 0, x, y, 3};
         plot.title = textOf("試料");
         plot.series = &series;
         plot.seriesCount = 1;
     }
 
-    KeldranRenderPicture* render = nullptr;
+    // The plot's own series, no curves from outside.
+    int render(const KeldranPicturePlot* whole, int format, int width, int height,
+               KeldranPictureSink* sink, void* sinkContext, char* reason, size_t reasonSize) {
+        return draw(whole, nullptr, nullptr, format, width, height, sink, sinkContext, reason,
+                    reasonSize);
+    }
+
+    KeldranDrawPicture* draw = nullptr;
     const double x[3] = {300.0, 400.0, 500.0};
     const double y[3] = {0.0, 10.0, 30.0};
     KeldranPictureSeries series{};
@@ -100,13 +108,66 @@ TEST_F(PicturesModuleTest, ThePlotCrossesWhole) {
     EXPECT_FALSE(bytes == renderPicture(other, PictureFormat::Png, {400, 300}));
     // The Tg label's colour crosses too: in its curve's colour, not black.
     PlotDescription black = same;
-    black.glassTransitions.push_back(
-        TgOverlay{{0.1, -30.0, 300.0, 400.0}, {0.2, -70.0, 400.0, 500.0}, 400.0, 10.0,
-                  "Tg = 400.00 K", -1});
+    black.glassTransitions.push_back(TgOverlay{
+        {0.1, -30.0, 300.0, 400.0}, {0.2, -70.0, 400.0, 500.0}, 400.0, 10.0, "Tg = 400.00 K", -1});
     PlotDescription coloured = black;
     coloured.glassTransitions[0].colourIndex = 0;
     EXPECT_FALSE(renderPicture(black, PictureFormat::Png, {400, 300}) ==
                  renderPicture(coloured, PictureFormat::Png, {400, 300}));
+}
+
+// The curves given one at a time draw what the whole series draw; a curve
+// that is not given fails the picture.
+struct GivenCurves {
+    std::vector<PlotSeries> series;
+    std::vector<size_t> asked;
+    size_t givenUpTo = 99;
+};
+
+int giveCurve(void* context, size_t index, const double** x, const double** y, size_t* count) {
+    auto& given = *static_cast<GivenCurves*>(context);
+    given.asked.push_back(index);
+    if (index >= given.givenUpTo) return 1;
+    *x = given.series[index].x.data();
+    *y = given.series[index].y.data();
+    *count = given.series[index].x.size();
+    return 0;
+}
+
+TEST_F(PicturesModuleTest, CurvesGivenOneAtATimeDrawTheWholePlot) {
+    PlotDescription whole;
+    whole.series = {test::straightSeries(300.0, 0.0, 500.0, 30.0, 500, 0),
+                    test::straightSeries(300.0, 30.0, 500.0, 0.0, 700, 1)};
+    GivenCurves given;
+    given.series = whole.series;
+    std::vector<KeldranPictureSeries> outline;
+    const double ends[2][2] = {{300.0, 500.0}, {0.0, 30.0}};
+    for (int i = 0; i < 2; ++i)
+        outline.push_back({textOf(i ? "fall" : "rise"), i, ends[0], ends[1], 2});
+    whole.series[0].label = "rise";
+    whole.series[1].label = "fall";
+    plot.series = outline.data();
+    plot.seriesCount = 2;
+    plot.title = textOf("");
+    for (int format : {KELDRAN_PICTURE_PNG, KELDRAN_PICTURE_PDF}) {
+        std::string bytes;
+        given.asked.clear();
+        ASSERT_EQ(draw(&plot, giveCurve, &given, format, 400, 300, append, &bytes, message,
+                       sizeof message),
+                  KELDRAN_PICTURE_DONE)
+            << message;
+        EXPECT_EQ(given.asked, (std::vector<size_t>{0, 1}));
+        // A PDF carries the time it was made: only the PNG's bytes compare.
+        if (format == KELDRAN_PICTURE_PNG) {
+            EXPECT_TRUE(bytes == renderPicture(whole, PictureFormat::Png, {400, 300}));
+        }
+    }
+    given.givenUpTo = 1;
+    std::string bytes;
+    EXPECT_EQ(draw(&plot, giveCurve, &given, KELDRAN_PICTURE_PNG, 400, 300, append, &bytes, message,
+                   sizeof message),
+              KELDRAN_PICTURE_FAILED);
+    EXPECT_NE(std::string(message).find("fall"), std::string::npos) << message;
 }
 
 }  // namespace

@@ -51,28 +51,29 @@ Surface pdfSurface(PictureSize size, const PictureSink& sink, const PlotDescript
     return surface;
 }
 
-void draw(cairo_surface_t* surface, const PlotDescription& plot, PictureSize size) {
+void draw(cairo_surface_t* surface, const PlotDescription& plot, const CurveSource& curves,
+          PictureSize size) {
     check(cairo_surface_status(surface), "creating the surface");
     Context cairo(cairo_create(surface));
     CairoCanvas canvas(cairo.get());
-    drawPlot(canvas, plot, size.width, size.height);
+    drawPlot(canvas, plot, curves, size.width, size.height);
     check(cairo_status(cairo.get()), "drawing");
 }
 
 }  // namespace
 
 void cairoPicture(const PlotDescription& plot, PictureFormat format, PictureSize size,
-                  const PictureSink& sink) {
+                  const CurveSource& curves, const PictureSink& sink) {
     if (format == PictureFormat::Png) {
         Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
-        draw(surface.get(), plot, size);
+        draw(surface.get(), plot, curves, size);
         void* closure = const_cast<PictureSink*>(&sink);
         check(cairo_surface_write_to_png_stream(surface.get(), passBytes, closure),
               "writing the PNG");
         return;
     }
     Surface surface = pdfSurface(size, sink, plot);
-    draw(surface.get(), plot, size);
+    draw(surface.get(), plot, curves, size);
     cairo_surface_finish(surface.get());
     check(cairo_surface_status(surface.get()), "finishing the file");
 }

@@ -2,6 +2,8 @@
 // keldran-pictures, loaded at the first such picture, so that no other run
 // waits for cairo, Pango and their libraries to load. Only the C boundary of
 // plot/module/PicturesModuleApi.h crosses to it.
+#include <algorithm>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -63,17 +65,40 @@ int passBytes(void* context, const unsigned char* bytes, size_t length) {
     }
 }
 
+// The curves handed over one at a time; what the source throws is kept for
+// this side of the boundary.
+struct CurvesToModule {
+    const CurveSource& curves;
+    std::exception_ptr thrown;
+};
+
+int passCurve(void* context, size_t index, const double** x, const double** y, size_t* count) {
+    auto& to = *static_cast<CurvesToModule*>(context);
+    try {
+        const PlotSeries& series = to.curves(index);
+        *x = series.x.data();
+        *y = series.y.data();
+        *count = std::min(series.x.size(), series.y.size());
+        return 0;
+    } catch (...) {
+        to.thrown = std::current_exception();
+        return 1;
+    }
+}
+
 }  // namespace
 
 void cairoPicture(const PlotDescription& plot, PictureFormat format, PictureSize size,
-                  const PictureSink& sink) {
-    static KeldranRenderPicture* const render = entry<KeldranRenderPicture>("keldranRenderPicture");
+                  const CurveSource& curves, const PictureSink& sink) {
+    static KeldranDrawPicture* const draw = entry<KeldranDrawPicture>("keldranDrawPicture");
     PlotInC inC(plot);
+    CurvesToModule to{curves, nullptr};
     char message[512] = "";
     int status =
-        render(&inC.plot, format == PictureFormat::Png ? KELDRAN_PICTURE_PNG : KELDRAN_PICTURE_PDF,
-               size.width, size.height, passBytes, const_cast<PictureSink*>(&sink), message,
-               sizeof message);
+        draw(&inC.plot, passCurve, &to,
+             format == PictureFormat::Png ? KELDRAN_PICTURE_PNG : KELDRAN_PICTURE_PDF, size.width,
+             size.height, passBytes, const_cast<PictureSink*>(&sink), message, sizeof message);
+    if (to.thrown) std::rethrow_exception(to.thrown);
     if (status == KELDRAN_PICTURE_BAD_SIZE) throw std::invalid_argument(message);
     if (status != KELDRAN_PICTURE_DONE) throw PictureError(message);
 }

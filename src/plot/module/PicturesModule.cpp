@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "plot/PictureBackends.h"
@@ -52,8 +53,36 @@ void tell(const char* reason, char* message, size_t messageSize) {
     message[length] = '\0';
 }
 
-int render(const KeldranPicturePlot* plot, int format, int width, int height,
-           KeldranPictureSink* sink, void* sinkContext, char* message, size_t messageSize) {
+// The caller's curves, one at a time, in a series of our own.
+class CurvesFromCaller {
+  public:
+    CurvesFromCaller(const PlotDescription& outline, KeldranPictureCurve* curve, void* context)
+        : outline_(outline), curve_(curve), context_(context) {}
+
+    const PlotSeries& operator()(size_t index) {
+        if (!curve_) return outline_.series[index];
+        const double* x = nullptr;
+        const double* y = nullptr;
+        size_t count = 0;
+        if (curve_(context_, index, &x, &y, &count) != 0)
+            throw PictureError("the curve of " + outline_.series[index].label + " was not given");
+        current_.label = outline_.series[index].label;
+        current_.colourIndex = outline_.series[index].colourIndex;
+        current_.x.assign(x, x + (x && y ? count : 0));
+        current_.y.assign(y, y + (x && y ? count : 0));
+        return current_;
+    }
+
+  private:
+    const PlotDescription& outline_;
+    KeldranPictureCurve* curve_;
+    void* context_;
+    PlotSeries current_;
+};
+
+int render(const KeldranPicturePlot* plot, KeldranPictureCurve* curve, void* curveContext,
+           int format, int width, int height, KeldranPictureSink* sink, void* sinkContext,
+           char* message, size_t messageSize) {
     PictureSize size{width, height};
     if (!pictureSizeFits(size) ||
         (format != KELDRAN_PICTURE_PNG && format != KELDRAN_PICTURE_PDF)) {
@@ -61,9 +90,11 @@ int render(const KeldranPicturePlot* plot, int format, int width, int height,
         return KELDRAN_PICTURE_BAD_SIZE;
     }
     try {
-        cairoPicture(plotOf(*plot),
+        const PlotDescription outline = plotOf(*plot);
+        CurvesFromCaller curves(outline, curve, curveContext);
+        cairoPicture(outline,
                      format == KELDRAN_PICTURE_PNG ? PictureFormat::Png : PictureFormat::Pdf, size,
-                     [&](const unsigned char* bytes, size_t length) {
+                     std::ref(curves), [&](const unsigned char* bytes, size_t length) {
                          return sink(sinkContext, bytes, length) == 0;
                      });
         return KELDRAN_PICTURE_DONE;
@@ -80,13 +111,12 @@ int render(const KeldranPicturePlot* plot, int format, int width, int height,
 
 extern "C" {
 
-__attribute__((visibility("default"))) int keldranRenderPicture(const KeldranPicturePlot* plot,
-                                                                int format, int width, int height,
-                                                                KeldranPictureSink* sink,
-                                                                void* sinkContext, char* message,
-                                                                size_t messageSize) {
-    return keldran::plot::render(plot, format, width, height, sink, sinkContext, message,
-                                 messageSize);
+__attribute__((visibility("default"))) int keldranDrawPicture(
+    const KeldranPicturePlot* plot, KeldranPictureCurve* curve, void* curveContext, int format,
+    int width, int height, KeldranPictureSink* sink, void* sinkContext, char* message,
+    size_t messageSize) {
+    return keldran::plot::render(plot, curve, curveContext, format, width, height, sink,
+                                 sinkContext, message, messageSize);
 }
 
 __attribute__((visibility("default"))) int keldranMissingGlyphCount(const char* text,
@@ -107,7 +137,7 @@ __attribute__((visibility("default"))) void keldranReleasePictureFonts(void) {
 }
 
 // The entries have the types the boundary declares.
-[[maybe_unused]] static KeldranRenderPicture* const kRenderEntry = keldranRenderPicture;
+[[maybe_unused]] static KeldranDrawPicture* const kDrawEntry = keldranDrawPicture;
 [[maybe_unused]] static KeldranMissingGlyphCount* const kCountEntry = keldranMissingGlyphCount;
 [[maybe_unused]] static KeldranReleasePictureFonts* const kReleaseEntry =
     keldranReleasePictureFonts;

@@ -74,13 +74,23 @@ enum {
  * stop the picture (which then fails). */
 typedef int KeldranPictureSink(void* context, const unsigned char* bytes, size_t length);
 
+/* Gives the points of the plot's series `index`, whole: `count` values at
+ * `x` and at `y`, which hold until the next call or the end of the picture.
+ * Returns 0 to go on, anything else to stop the picture (which then fails). */
+typedef int KeldranPictureCurve(void* context, size_t index, const double** x, const double** y,
+                                size_t* count);
+
 /* Draws the plot as a width x height PNG (pixels) or PDF (points), passing
- * the file to `sink` as it is made. On failure the reason is written into
- * `message` (cut to messageSize - 1 bytes and terminated). Entry point
- * "keldranRenderPicture". */
-typedef int KeldranRenderPicture(const KeldranPicturePlot* plot, int format, int width, int height,
-                                 KeldranPictureSink* sink, void* sinkContext, char* message,
-                                 size_t messageSize);
+ * the file to `sink` as it is made. With a `curve`, each series' points come
+ * from it as the series is drawn, once and in order, and the plot's series
+ * hold only the points that set the extent (or more), so that no caller
+ * needs every curve at once; without, from the plot's series. On failure the
+ * reason is written into `message` (cut to messageSize - 1 bytes and
+ * terminated). Entry point "keldranDrawPicture". */
+typedef int KeldranDrawPicture(const KeldranPicturePlot* plot, KeldranPictureCurve* curve,
+                               void* curveContext, int format, int width, int height,
+                               KeldranPictureSink* sink, void* sinkContext, char* message,
+                               size_t messageSize);
 
 /* Characters of the UTF-8 text that no font of the pictures has; -1 when it
  * cannot be told. Entry point "keldranMissingGlyphCount". */

@@ -5,7 +5,8 @@
 
 namespace keldran::plot {
 
-void cairoPicture(const PlotDescription&, PictureFormat, PictureSize, const PictureSink&) {
+void cairoPicture(const PlotDescription&, PictureFormat, PictureSize, const CurveSource&,
+                  const PictureSink&) {
     throw PictureError("this build was made without cairo and Pango, which draw PNG and PDF");
 }
 
