@@ -80,7 +80,7 @@ void BM_ConvertWithEcho(benchmark::State& state) {
         run.console.port = &port;
         run.location = DataSetLocation{"", directory, "RUN"};
         run.header = d.header;
-        run.outputKind = layout;
+        run.layout = Layout(layout);
         openConversionFiles(run);
         writeOutputFile(run);
         closeAllFiles(run);

@@ -34,11 +34,6 @@ class SampleEcho : public SampleWatcher {
     Layout layout_;
 };
 
-void writeLayout(RunState& state, Layout layout) {
-    SampleEcho echo(state.console, layout);
-    convertSamples(*state.channels, state.output, state.header, layout, &echo);
-}
-
 // The base name as the header file on the disk spells it ("SAMPLE" for
 // SAMPLE.DM, whatever was typed); as typed when there is no such file.
 std::string baseNameOnTheDisk(const DataSetFiles& files, const std::string& typed) {
@@ -66,14 +61,9 @@ void openConversionFiles(RunState& state) {
     createOutputFile(state.output, files->outputPath);
 }
 
-void writeCommaFile(RunState& state) {
-    writeLayout(state, Layout::comma);
-}
-void writeTabFile(RunState& state) {
-    writeLayout(state, Layout::tab);
-}
 void writeOutputFile(RunState& state) {
-    writeLayout(state, state.outputKind == 1 ? Layout::comma : Layout::tab);
+    SampleEcho echo(state.console, state.layout);
+    convertSamples(*state.channels, state.output, state.header, state.layout, &echo);
 }
 
 void closeAllFiles(RunState& state) {

@@ -14,11 +14,9 @@ namespace keldran {
 // a temporary name, see createOutputFile). A missing channel file is failure
 // 53, raised before the output exists, so a failed open leaves no new file.
 void openConversionFiles(RunState& state);
-// Layout 1 (header line, comma columns) and layout 2 (tab columns), for
-// samples 1 to MeasDataPoint, each sample echoed before its line is written.
-void writeCommaFile(RunState& state);
-void writeTabFile(RunState& state);
-// The one of the two that state.outputKind chose (1: comma, else tab).
+// The output in state.layout (1: header line, comma columns; 2: tab
+// columns), for samples 1 to MeasDataPoint, each sample echoed before its
+// line is written.
 void writeOutputFile(RunState& state);
 // Closes the channel files and the output file, writing out what is buffered,
 // and renames the output onto its name. A failure while flushing travels up

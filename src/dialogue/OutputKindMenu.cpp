@@ -44,12 +44,12 @@ void showMenu(Console& console) {
 
 }  // namespace
 
-int16_t chooseOutputKind(Console& console) {
+Layout chooseOutputKind(Console& console) {
     for (;;) {
         showMenu(console);
         setColor(console, 7);
         const int16_t kind = readIntegerEntry(console, "    Which type ");
-        if (layoutOfNumber(kind)) return kind;
+        if (const std::optional<Layout> layout = layoutOfNumber(kind)) return *layout;
     }
 }
 

@@ -80,7 +80,7 @@ void runSteps(RunState& s) {
         showParameterReport(s.console, s.header);
         confirmDataSet(s);
     }
-    s.outputKind = chooseOutputKind(s.console);
+    s.layout = chooseOutputKind(s.console);
     openConversionFiles(s);
     writeOutputFile(s);
     closeAllFiles(s);

@@ -9,6 +9,7 @@
 #include "dataset/ChannelPair.h"
 #include "dataset/MeasurementHeader.h"
 #include "dataset/OutputWriter.h"
+#include "dataset/SampleLines.h"
 #include "dialogue/PathParts.h"
 
 namespace keldran {
@@ -32,7 +33,7 @@ struct RunState {
     std::string headerFileName;
     MeasurementHeader header;
     std::string confirmAnswer;
-    int16_t outputKind = 0;
+    Layout layout = Layout::tab;  // chosen by the output-kind menu
     std::string outputFileName;
     bool trapArmed = false;  // the failure trap, armed with the not-found ending
     ChoiceTexts choice;

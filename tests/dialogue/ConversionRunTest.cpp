@@ -191,8 +191,9 @@ TEST(Conversion, AFullDeviceFailsOnceWhenTheFilesAreClosed) {
     DataSet set("FULL", 5, 0.1f, 3);
     set.writeChannels({1, 2, 3}, {1, 2, 3});
     fs::create_symlink("/dev/full", set.file(".TMA"));
+    set.state.layout = Layout::comma;
     openConversionFiles(set.state);
-    writeCommaFile(set.state);  // everything still fits in the buffer
+    writeOutputFile(set.state);  // everything still fits in the buffer
     try {
         closeAllFiles(set.state);
         ADD_FAILURE() << "closing onto a full device must fail";
@@ -243,8 +244,9 @@ TEST(Conversion, TheInterruptKeyLeavesEveryLineWrittenBeforeIt) {
     set.port.onScreenChanged = [](test::ScriptedPort& port, const ScreenModel& s) {
         if (rowText(s, 3).rfind("Nr.= 3 ", 0) == 0) port.type("\x03");
     };
+    set.state.layout = Layout::comma;
     openConversionFiles(set.state);
-    EXPECT_THROW(writeCommaFile(set.state), Interrupted);
+    EXPECT_THROW(writeOutputFile(set.state), Interrupted);
     closeAllFiles(set.state);  // as the ending does
     EXPECT_EQ(set.output(), std::string(kHeaderLine) +
                                 "     0.0,   0.08,     0.000\r\n"

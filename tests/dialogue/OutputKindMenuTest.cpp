@@ -16,7 +16,7 @@ using test::ScriptedPort;
 const acceptance::Lines kMenuRows = acceptance::menuLines();
 
 struct MenuRun {
-    int16_t kind = 0;
+    Layout kind = Layout::tab;
     int draws = 0;
     ScreenModel screen;
 };
@@ -37,7 +37,7 @@ MenuRun runMenu(const std::string& typed) {
 
 TEST(OutputKindMenu, ShowsTheNineteenLinesInTheirColours) {
     MenuRun run = runMenu("1\r");
-    EXPECT_EQ(run.kind, 1);
+    EXPECT_EQ(run.kind, Layout::comma);
     EXPECT_EQ(run.draws, 1);
     for (int r = 1; r <= 19; ++r) EXPECT_EQ(rowText(run.screen, r), kMenuRows[r - 1]) << r;
     EXPECT_EQ(rowText(run.screen, 20).rfind("    Which type ? ", 0), 0u) << rowText(run.screen, 20);
@@ -51,16 +51,16 @@ TEST(OutputKindMenu, ShowsTheNineteenLinesInTheirColours) {
 TEST(OutputKindMenu, OnlyOneOrTwoLeaveTheMenu) {
     struct Case {
         const char* typed;
-        int16_t kind;
+        Layout kind;
         int draws;
     };
     const Case cases[] = {
-        {"2\r", 2, 1},
-        {"0\r3\r2\r", 2, 3},  // 0 and 3 redraw the whole menu
-        {"1.5\r", 2, 1},      // rounds to 2
-        {"\r1\r", 1, 2},      // an empty line is 0
-        {"-1\r32767\r1\r", 1, 3},
-        {"abc\r1\r", 1, 1},  // no integer: asked again without a redraw
+        {"2\r", Layout::tab, 1},
+        {"0\r3\r2\r", Layout::tab, 3},  // 0 and 3 redraw the whole menu
+        {"1.5\r", Layout::tab, 1},      // rounds to 2
+        {"\r1\r", Layout::comma, 2},    // an empty line is 0
+        {"-1\r32767\r1\r", Layout::comma, 3},
+        {"abc\r1\r", Layout::comma, 1},  // no integer: asked again without a redraw
     };
     for (const Case& c : cases) {
         MenuRun run = runMenu(c.typed);

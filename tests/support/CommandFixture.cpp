@@ -85,7 +85,7 @@ std::string interactiveOutput(const std::filesystem::path& directory, const std:
     state.location = DataSetLocation{"", programDirectory, base};
     state.headerFileName = programDirectory + base + ".DM";
     readHeader(state, state.headerFileName);
-    state.outputKind = layout;
+    state.layout = Layout(layout);
     openConversionFiles(state);
     writeOutputFile(state);
     closeAllFiles(state);

@@ -39,7 +39,7 @@ void DataSet::writeChannels(const std::vector<int16_t>& counts0,
 }
 
 void DataSet::convert(int16_t layout) {
-    state.outputKind = layout;
+    state.layout = Layout(layout);
     openConversionFiles(state);
     writeOutputFile(state);
     closeAllFiles(state);
