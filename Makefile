@@ -15,8 +15,11 @@ deps:
 test-deps:
 	scripts/install-deps all
 
+# The Linux tests compare with the cross-built program wherever WIN_BUILD puts it.
+WINDOWS_BINARY_FLAG = -DKELDRAN_WINDOWS_BINARY=$(abspath $(WIN_BUILD))/keldran.exe
+
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WINDOWS_BINARY_FLAG)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program: the tests and benchmarks are built by make test.
@@ -26,13 +29,14 @@ run: deps
 	cd examples && VEL="$(CURDIR)/examples/" ../$(BUILD)/keldran
 
 unit-test: build
-	scripts/wine-prefix $(BUILD)
+	scripts/wine-prefix $(BUILD) $(WIN_BUILD)/keldran.exe
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 asan-test:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDRAN_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDRAN_SANITIZE=ON \
+	  $(WINDOWS_BINARY_FLAG)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	scripts/wine-prefix $(ASAN_BUILD)
+	scripts/wine-prefix $(ASAN_BUILD) $(WIN_BUILD)/keldran.exe
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # With the cross tools and wine, the tests also build keldran.exe first (the

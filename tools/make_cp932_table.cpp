@@ -1,4 +1,4 @@
-// Writes the code page tables (src/codepage/Cp932Tables.h) from the build
+// Writes the code page tables that src/codepage/Cp932Tables.h declares from the build
 // host's glibc iconv "CP932", so the program needs no iconv at run time and
 // every build converts exactly as glibc does. The tables record what iconv
 // gives and what it refuses; before writing, every two-byte string is checked
