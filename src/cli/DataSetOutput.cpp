@@ -1,7 +1,7 @@
 #include "cli/DataSetOutput.h"
 
-#include "cli/FileOutput.h"
 #include "dataset/Conversion.h"
+#include "dataset/OutputFile.h"
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
@@ -67,10 +67,7 @@ void warnOfUnknownMode(std::vector<std::string>& warnings, const DataSetFiles& f
 }
 
 void writeOutput(const DataSetFiles& files, const std::function<void(int fd)>& write) {
-    if (files.outputFound)
-        writeThroughTemporary(files.outputPath, [&](int fd, const std::string&) { write(fd); });
-    else
-        writeThroughUnnamed(files.outputPath, write);
+    writeOutputFile(files.outputPath, files.outputFound, write);
 }
 
 ChannelSizes convertToOutput(const DataSetFiles& files, const MeasurementHeader& header,

@@ -35,9 +35,9 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
 void warnOfUnknownMode(std::vector<std::string>& warnings, const DataSetFiles& files,
                        const MeasurementHeader& header);
 
-// Writes the data set's output file through a descriptor: replacing the file
-// found when the data set was named through a temporary name, else as a new
-// file without a name until it is whole (writeThroughUnnamed).
+// Writes the data set's output file through a descriptor (writeOutputFile):
+// the file found when the data set was named is replaced through a temporary
+// name, a new one has no name until it is whole.
 void writeOutput(const DataSetFiles& files, const std::function<void(int fd)>& write);
 
 // Converts in layout 1 or 2 into the output through writeOutput: on any

@@ -1,12 +1,10 @@
 #include "dataset/OutputWriter.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
-#include "platform/TemporaryFile.h"
 
 namespace keldran {
 
@@ -22,15 +20,6 @@ int writeBuffer(OutputWriter& writer) {
     return err;
 }
 
-void prepare(OutputWriter& writer, int fd, bool owns, const std::string& name) {
-    writer.fd = fd;
-    writer.ownsFd = owns;
-    writer.hostPath = name;
-    writer.buffer.ensureSize(kOutputBufferBytes);
-    writer.used = 0;
-    writer.failed = false;
-}
-
 }  // namespace
 
 void raiseWriteFailure(const OutputWriter& writer, int err) {
@@ -38,33 +27,12 @@ void raiseWriteFailure(const OutputWriter& writer, int err) {
                  "cannot write output file " + writer.hostPath + ": " + hostErrorText(err));
 }
 
-void createOutputFile(OutputWriter& writer, const std::string& hostPath) {
-    prepare(writer, -1, true, hostPath);
-    writer.temporaryPath.clear();
-    int fd = -1;
-    int err = openStreamOutput(hostPath, fd);
-    if (err == ENOENT || err == EEXIST) {
-        std::string temporary;
-        err = createTemporaryBeside(hostPath, temporary, fd);
-        if (err == 0) writer.temporaryPath = temporary;
-    }
-    writer.fd = fd;
-    if (err != 0)
-        raiseFailure(failureNumberForHostError(err),
-                     "cannot create output file " + hostPath + ": " + hostErrorText(err));
-}
-
-int placeOutput(OutputWriter& writer) {
-    if (writer.temporaryPath.empty()) return 0;
-    const std::string temporary = std::move(writer.temporaryPath);
-    writer.temporaryPath.clear();
-    const int err = moveIntoPlace(temporary, writer.hostPath);
-    if (err != 0) discardTemporary(temporary);
-    return err;
-}
-
 void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails) {
-    prepare(writer, fd, false, nameForDetails);
+    writer.fd = fd;
+    writer.hostPath = nameForDetails;
+    writer.buffer.ensureSize(kOutputBufferBytes);
+    writer.used = 0;
+    writer.failed = false;
 }
 
 char* reserveOutput(OutputWriter& writer, std::size_t count) {
@@ -97,9 +65,7 @@ int finishOutput(OutputWriter& writer) {
         writer.buffer.release();
         return 0;
     }
-    int err = writeBuffer(writer);
-    int closeErr = writer.ownsFd ? closeFile(writer.fd) : 0;
-    if (err == 0 && !writer.failed) err = closeErr;
+    const int err = writeBuffer(writer);
     writer.fd = -1;
     writer.used = 0;
     writer.buffer.release();

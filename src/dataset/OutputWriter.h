@@ -16,30 +16,18 @@ inline constexpr std::size_t kOutputBufferBytes = 64 * 1024;  // at least
 // batch's time. The dialogue keeps 64 KiB, written out as the echo goes on.
 inline constexpr std::size_t kUnwatchedOutputBytes = 512 * 1024;
 
-// The output file and its buffer. Once a write has failed the buffer is
-// dropped: the failure is reported once and nothing is written after it.
+// The buffer over an output's descriptor, which the caller owns (an
+// OutputFile, standard output, a file in memory). Once a write has failed the
+// buffer is dropped: the failure is reported once and nothing is written after it.
 struct OutputWriter {
     int fd = -1;
-    bool ownsFd = true;  // false when the caller lends the descriptor
     std::string hostPath;
-    std::string temporaryPath;  // renamed onto hostPath once closed; empty when none
     ScratchArray<char> buffer;
     std::size_t used = 0;
     bool failed = false;
 };
 
-// Opens the output of the dialogue. A new file is written under a temporary
-// name beside `hostPath` and put in place by placeOutput, so an existing file
-// there (a link, a hard-linked file, an input file) is replaced, never
-// written into. A FIFO or character device there is written into as it is.
-// Raises the failure that fits the host's error (76 when the directory is gone).
-void createOutputFile(OutputWriter& writer, const std::string& hostPath);
-
-// Renames a closed temporary output onto its name; the temporary is removed
-// when that fails. Returns 0 or the host error; nothing to do gives 0.
-int placeOutput(OutputWriter& writer);
-
-// Writes into a descriptor the caller owns (a temporary file, standard output).
+// Writes into `fd`, named in failures as `nameForDetails`.
 void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails);
 
 // Room for at least `count` bytes at the end of the buffer, writing the buffer
@@ -56,9 +44,9 @@ void appendOutput(OutputWriter& writer, const char* bytes, std::size_t count);
 // Writes out what is buffered; raises on a failed write.
 void flushOutput(OutputWriter& writer);
 
-// Writes out what is buffered and closes the file (unless lent); always ends
-// closed. Returns 0 or the first host error; a write that failed before was
-// reported then and gives 0 here. A second call does nothing and returns 0.
+// Writes out what is buffered and lets the descriptor go (its owner closes
+// it). Returns 0 or the host error; a write that failed before was reported
+// then and gives 0 here. A second call does nothing and returns 0.
 int finishOutput(OutputWriter& writer);
 
 // The failure raised for a host error while writing the output file.

@@ -5,6 +5,7 @@
 
 #include "codepage/Cp932.h"
 #include "dataset/Conversion.h"
+#include "dataset/OutputFile.h"
 #include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
 #include "dialogue/DataSetChoice.h"
@@ -58,7 +59,8 @@ void openConversionFiles(RunState& state) {
     if (!files)
         raiseFailure(FailureNumber::pathNotFound, "no such drive or directory: " + stem + ".0");
     state.channels.emplace(files->channel0Path, files->channel1Path);
-    createOutputFile(state.output, files->outputPath);
+    state.outputFile.emplace(files->outputPath, EarlyEnd::keepWritten);
+    attachOutput(state.output, state.outputFile->fd(), files->outputPath);
 }
 
 void writeOutputFile(RunState& state) {
@@ -70,12 +72,13 @@ void closeAllFiles(RunState& state) {
     const int err = finishOutput(state.output);
     state.channels.reset();
     // Every ending puts the output in place, with every line written before it.
-    const int placeErr = placeOutput(state.output);
+    const OutputFile::Ending ending =
+        state.outputFile ? state.outputFile->finish() : OutputFile::Ending{};
+    state.outputFile.reset();
     if (err != 0) raiseWriteFailure(state.output, err);
-    if (placeErr != 0)
-        raiseFailure(
-            failureNumberForHostError(placeErr),
-            "cannot create output file " + state.output.hostPath + ": " + hostErrorText(placeErr));
+    if (ending.closeError != 0) raiseWriteFailure(state.output, ending.closeError);
+    if (ending.placeError != 0)
+        raiseOutputFailure("create", ending.placeError, state.output.hostPath);
 }
 
 }  // namespace keldran

@@ -11,7 +11,7 @@ namespace keldran {
 // Switches the failure trap off, names the three files (outputFileName is the
 // ".TMA" name, its base name spelt as the header file on the disk has it) and
 // opens them: both channel files read-only, then the output (a new file under
-// a temporary name, see createOutputFile). A missing channel file is failure
+// a temporary name, see OutputFile). A missing channel file is failure
 // 53, raised before the output exists, so a failed open leaves no new file.
 void openConversionFiles(RunState& state);
 // The output in state.layout (1: header line, comma columns; 2: tab

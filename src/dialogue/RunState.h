@@ -8,6 +8,7 @@
 #include "console/Console.h"
 #include "dataset/ChannelPair.h"
 #include "dataset/MeasurementHeader.h"
+#include "dataset/OutputFile.h"
 #include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
 #include "dialogue/PathParts.h"
@@ -37,9 +38,10 @@ struct RunState {
     std::string outputFileName;
     bool trapArmed = false;  // the failure trap, armed with the not-found ending
     ChoiceTexts choice;
-    std::optional<ChannelPair> channels;  // open from openConversionFiles to closeAllFiles
-    OutputWriter output;
-    int endingSignal = 0;  // the SIGTERM or SIGHUP (or SIGPIPE) that ended the run
+    std::optional<ChannelPair> channels;   // open from openConversionFiles to closeAllFiles
+    std::optional<OutputFile> outputFile;  // put in place at every ending
+    OutputWriter output;                   // its buffer, over outputFile's descriptor
+    int endingSignal = 0;                  // the SIGTERM or SIGHUP (or SIGPIPE) that ended the run
 };
 
 // Runs the whole dialogue on the given port; returns the exit status: 0

@@ -1,6 +1,6 @@
-// A whole output file written without a name until it is complete: what is
-// left on the disk, and what is told, when each step of it fails or the
-// file system cannot make such files.
+// The one way an output file comes into place: what is left on the disk, and
+// what is told, when each step fails, when the file system cannot make files
+// without names, and when the writing ends early under either rule.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/FileOutput.h"
+#include "dataset/OutputFile.h"
 #include "ground/Failure.h"
+#include "platform/HostFiles.h"
 #include "platform/SysCalls.h"
 #include "support/CommandFixture.h"
 #include "support/TestSupport.h"
@@ -32,6 +33,7 @@ struct Seen {
     int linkError = 0;
     bool refuseEmptyPath = false;
     int closeError = 0;
+    int renameError = 0;
     bool refuseUnnamed = false;
 };
 Seen seen;
@@ -69,6 +71,12 @@ int failingClose(int fd) {
     return -1;
 }
 
+int failingRename(const char* from, const char* to) {
+    if (seen.renameError == 0) return realSysCalls().rename(from, to);
+    errno = seen.renameError;
+    return -1;
+}
+
 class FileOutputSysCalls {
   public:
     FileOutputSysCalls() {
@@ -76,6 +84,7 @@ class FileOutputSysCalls {
         sysCalls().open = countingOpen;
         sysCalls().linkat = failingLinkat;
         sysCalls().close = failingClose;
+        sysCalls().rename = failingRename;
     }
     ~FileOutputSysCalls() { sysCalls() = realSysCalls(); }
 };
@@ -138,6 +147,135 @@ TEST(WriteWholeFile, UnnamedUntilWholeOrTheNamedWayWhereThatCannotBe) {
         }
         EXPECT_EQ(seen.namedCreates, c.namedCreates);
         EXPECT_GE(seen.unnamedCreates, 1);
+    }
+}
+
+// What an ending before the file is placed leaves, by the caller's rule: the
+// commands leave the old file (or nothing), the dialogue what was written.
+struct EarlyEndCase {
+    const char* name;
+    EarlyEnd rule;
+    bool oldFile;      // OUT.TMA holds "old" before
+    int closeError;    // given by the close
+    int renameError;   // given by the rename onto OUT.TMA
+    bool finished;     // ended through finish(), else by the destructor alone
+    const char* left;  // OUT.TMA afterwards; nullptr: none
+    OutputFile::Ending ending;
+};
+
+TEST(OutputFile, AnEarlyEndLeavesWhatTheCallersRuleSays) {
+    const EarlyEndCase cases[] = {
+        {"commands, interrupted over an old file",
+         EarlyEnd::leaveOldFile,
+         true,
+         0,
+         0,
+         false,
+         "old",
+         {}},
+        {"commands, interrupted with no file there",
+         EarlyEnd::leaveOldFile,
+         false,
+         0,
+         0,
+         false,
+         nullptr,
+         {}},
+        {"commands, full disk at the close",
+         EarlyEnd::leaveOldFile,
+         true,
+         ENOSPC,
+         0,
+         true,
+         "old",
+         {ENOSPC, 0}},
+        {"commands, the rename refused",
+         EarlyEnd::leaveOldFile,
+         true,
+         0,
+         EACCES,
+         true,
+         "old",
+         {0, EACCES}},
+        {"dialogue, interrupted over an old file",
+         EarlyEnd::keepWritten,
+         true,
+         0,
+         0,
+         false,
+         "part",
+         {}},
+        {"dialogue, interrupted with no file there",
+         EarlyEnd::keepWritten,
+         false,
+         0,
+         0,
+         false,
+         "part",
+         {}},
+        {"dialogue, full disk at the close",
+         EarlyEnd::keepWritten,
+         true,
+         ENOSPC,
+         0,
+         true,
+         "part",
+         {ENOSPC, 0}},
+        {"dialogue, the rename refused",
+         EarlyEnd::keepWritten,
+         true,
+         0,
+         EACCES,
+         true,
+         "old",
+         {0, EACCES}},
+    };
+    for (const EarlyEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (c.oldFile) test::writeFile(dir / "OUT.TMA", "old");
+        OutputFile::Ending ending;
+        {
+            FileOutputSysCalls calls;
+            OutputFile output((dir / "OUT.TMA").string(), c.rule, c.oldFile);
+            ASSERT_EQ(writeAll(output.fd(), "part", 4), 0);
+            seen.closeError = c.closeError;
+            seen.renameError = c.renameError;
+            if (c.finished) ending = output.finish();
+        }
+        EXPECT_EQ(ending.closeError, c.ending.closeError);
+        EXPECT_EQ(ending.placeError, c.ending.placeError);
+        if (c.left == nullptr) {
+            EXPECT_TRUE(entriesOf(dir.path()).empty());
+        } else {
+            EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"OUT.TMA"});
+            EXPECT_EQ(readFile(dir / "OUT.TMA"), c.left);
+        }
+    }
+}
+
+// A link at the final name is replaced by the new file under either rule;
+// what it leads to stays as it was.
+TEST(OutputFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
+    for (const EarlyEnd rule : {EarlyEnd::leaveOldFile, EarlyEnd::keepWritten}) {
+        for (const bool symbolic : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << (rule == EarlyEnd::keepWritten ? "dialogue" : "commands")
+                         << (symbolic ? ", symbolic link" : ", hard link"));
+            TempDir dir;
+            test::writeFile(dir / "TARGET", "kept");
+            if (symbolic)
+                fs::create_symlink("TARGET", dir / "OUT.TMA");
+            else
+                fs::create_hard_link(dir / "TARGET", dir / "OUT.TMA");
+            OutputFile output((dir / "OUT.TMA").string(), rule, true);
+            ASSERT_EQ(writeAll(output.fd(), "new", 3), 0);
+            output.place();
+            EXPECT_EQ(readFile(dir / "TARGET"), "kept");
+            EXPECT_FALSE(fs::is_symlink(dir / "OUT.TMA"));
+            EXPECT_EQ(readFile(dir / "OUT.TMA"), "new");
+            EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"OUT.TMA", "TARGET"}));
+        }
     }
 }
 

@@ -1,0 +1,127 @@
+#include "dataset/OutputFile.h"
+
+#include <cerrno>
+#include <utility>
+
+#include "dataset/FileFailures.h"
+#include "ground/Failure.h"
+#include "ground/Messages.h"
+#include "platform/HostFiles.h"
+#include "platform/TemporaryFile.h"
+
+namespace keldran {
+
+void raiseOutputFailure(const char* step, int err, const std::string& path) {
+    raiseFailure(failureNumberForHostError(err), std::string("cannot ") + step + " output file " +
+                                                     path + ": " + openFailureText(err, path));
+}
+
+OutputFile::OutputFile(std::string finalPath, EarlyEnd rule, bool replacing)
+    : finalPath_(std::move(finalPath)), rule_(rule) {
+    if (rule_ == EarlyEnd::keepWritten)
+        openKeepingWritten();
+    else
+        openLeavingOldFile(replacing);
+}
+
+void OutputFile::openLeavingOldFile(bool replacing) {
+    // No such files here, or a failure the named way reports as it should.
+    if (!replacing && createUnnamedBeside(finalPath_, fd_) == 0) {
+        unnamed_ = true;
+        return;
+    }
+    if (int err = createTemporaryBeside(finalPath_, temporaryPath_, fd_); err != 0)
+        raiseOutputFailure("create", err, finalPath_);
+}
+
+void OutputFile::openKeepingWritten() {
+    int err = openStreamOutput(finalPath_, fd_);
+    if (err == ENOENT || err == EEXIST)
+        err = createTemporaryBeside(finalPath_, temporaryPath_, fd_);
+    if (err != 0) {
+        fd_ = -1;
+        temporaryPath_.clear();
+        raiseOutputFailure("create", err, finalPath_);
+    }
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ < 0) return;
+    if (rule_ == EarlyEnd::keepWritten) {
+        finish();
+        return;
+    }
+    closeFile(fd_);  // an unnamed file goes with its descriptor
+    if (!temporaryPath_.empty()) discardTemporary(temporaryPath_);
+}
+
+// Gives the written unnamed file its name: a name that is taken is replaced
+// through a temporary name, as a named temporary would have been. Returns 0
+// or the error of the naming, with the file closed then.
+int OutputFile::nameUnnamed() {
+    const int err = linkIntoPlace(fd_, finalPath_);
+    if (err == EEXIST) {
+        if (int linkErr = linkAsTemporary(fd_, finalPath_, temporaryPath_); linkErr != 0) {
+            temporaryPath_.clear();
+            closeFile(fd_);
+            return linkErr;
+        }
+        return 0;
+    }
+    if (err != 0) closeFile(fd_);
+    return err;
+}
+
+OutputFile::Ending OutputFile::finish() noexcept {
+    Ending ending;
+    if (fd_ < 0) return ending;
+    if (unnamed_) {
+        unnamed_ = false;
+        if ((ending.placeError = nameUnnamed()) != 0) {
+            fd_ = -1;
+            return ending;
+        }
+        if (temporaryPath_.empty()) {
+            // The file needs its descriptor to be named, so a full disk that
+            // shows only at the close is met after the name is given: the
+            // name, ours since the link, goes again as a temporary's would.
+            ending.closeError = closeFile(fd_);
+            fd_ = -1;
+            if (ending.closeError != 0) discardTemporary(finalPath_);
+            return ending;
+        }
+    }
+    ending.closeError = closeFile(fd_);
+    fd_ = -1;
+    if (temporaryPath_.empty()) return ending;
+    const std::string temporary = std::exchange(temporaryPath_, {});
+    if (ending.closeError != 0 && rule_ == EarlyEnd::leaveOldFile) {
+        discardTemporary(temporary);
+        return ending;
+    }
+    ending.placeError = moveIntoPlace(temporary, finalPath_);
+    if (ending.placeError != 0) discardTemporary(temporary);
+    return ending;
+}
+
+void OutputFile::place() {
+    const Ending ending = finish();
+    if (ending.closeError != 0) raiseOutputFailure("write", ending.closeError, finalPath_);
+    if (ending.placeError != 0) raiseOutputFailure("create", ending.placeError, finalPath_);
+}
+
+void writeOutputFile(const std::string& finalPath, bool replacing,
+                     const std::function<void(int fd)>& write) {
+    OutputFile output(finalPath, EarlyEnd::leaveOldFile, replacing);
+    write(output.fd());
+    output.place();
+}
+
+void writeWholeFile(const std::string& hostPath, std::string_view bytes) {
+    writeOutputFile(hostPath, false, [&](int fd) {
+        if (int err = writeAll(fd, bytes.data(), bytes.size()); err != 0)
+            raiseOutputFailure("write", err, hostPath);
+    });
+}
+
+}  // namespace keldran
