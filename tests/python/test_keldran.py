@@ -63,6 +63,21 @@ def test_arrays_share_the_data_sets_memory_and_are_read_only(data_sets):
     frame.loc[0, "temperature_K"] = 1.0  # a frame's columns are its own
 
 
+def test_frames_keep_their_values_while_others_come_and_go(data_sets):
+    # Frames' blocks are used again once let go of: never one still in use.
+    kept = keldran.open(data_sets["MACRO"]).to_pandas()
+    want = kept.copy(deep=True)
+    column = kept["temperature_K"]
+    del kept
+    for _ in range(3):
+        for name in ("MICRO", "MACRO", "ODDTIME", "ONE"):
+            keldran.open(data_sets[name]).to_pandas()
+    pandas.testing.assert_series_equal(column, want["temperature_K"])
+    frames = [keldran.open(data_sets[name]).to_pandas() for name in ("MACRO", "MACRO", "MICRO")]
+    pandas.testing.assert_frame_equal(frames[0], want)
+    pandas.testing.assert_frame_equal(frames[1], want)
+
+
 @pytest.mark.parametrize("options,arguments", [
     ({}, []),
     ({"cte": [(310, 370)]}, ["--cte", "310:370"]),

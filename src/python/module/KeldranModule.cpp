@@ -16,6 +16,7 @@
 #include "cli/UsageError.h"
 #include "export/CsvValues.h"
 #include "python/DataSetAccess.h"
+#include "python/FrameBlocks.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -202,18 +203,43 @@ py::object frameOfBlocks(const py::module_& pandas, py::array_t<int64_t> samples
     return pandas.attr("DataFrame")(columns);
 }
 
+// A frame's columns in one block taken from the kept ones, sample numbers
+// first, then the reals column after column; the block goes back when the
+// last array over it goes.
+struct FrameArrays {
+    py::array_t<int64_t> samples;
+    py::array_t<double> reals;
+};
+
+FrameArrays frameArrays(size_t count) {
+    const size_t bytes = (1 + kCsvRealColumns) * count * sizeof(double);
+    auto* block = new FrameBlock(takeFrameBlock(bytes));
+    const py::capsule keeper(block, [](void* p) {
+        auto* kept = static_cast<FrameBlock*>(p);
+        giveBackFrameBlock(*kept);
+        delete kept;
+    });
+    auto* const samples = static_cast<int64_t*>(block->data);
+    auto* const reals = reinterpret_cast<double*>(samples + count);
+    return {py::array_t<int64_t>({count}, {sizeof(int64_t)}, samples, keeper),
+            py::array_t<double>({static_cast<size_t>(kCsvRealColumns), count},
+                                {count * sizeof(double), sizeof(double)}, reals, keeper)};
+}
+
 // The columns written straight into the frame's own block: its columns may
 // be written to, and nothing is made twice.
 py::object toPandas(const DataSet& set) {
     const py::module_ pandas = py::module_::import("pandas");
     const size_t count = set.size();
-    py::array_t<double> reals({static_cast<size_t>(kCsvRealColumns), count});
-    double* const block = reals.mutable_data();
+    FrameArrays arrays = frameArrays(count);
+    int64_t* const samples = arrays.samples.mutable_data();
+    double* const block = arrays.reals.mutable_data();
     {
         py::gil_scoped_release unlocked;
+        for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int64_t>(i) + 1;
         writeCsvColumns(set.data->counts, set.data->initialLengthUm, block);
     }
-    return frameOfBlocks(pandas, sampleNumbers(count), std::move(reals), count);
+    return frameOfBlocks(pandas, std::move(arrays.samples), std::move(arrays.reals), count);
 }
 
 py::object convert(const py::object& path, int layoutNumber, const py::object& outputDirectory) {
