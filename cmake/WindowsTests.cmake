@@ -40,3 +40,14 @@ set(KELDRAN_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "WINEPREFIX o
 add_test(NAME keldran_windows_tests COMMAND keldran_windows_tests)
 set_tests_properties(keldran_windows_tests PROPERTIES TIMEOUT 900
   ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${KELDRAN_WINEPREFIX}")
+
+# The renderer's tests need a console, which wine gives a program started on a
+# terminal: script(1) lends them one (they skip themselves without).
+find_program(KELDRAN_SCRIPT script)
+if(KELDRAN_SCRIPT AND KELDRAN_WINE)
+  add_test(NAME keldran_windows_console_tests
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/with_console.sh ${KELDRAN_WINE}
+            $<TARGET_FILE:keldran_windows_tests> --gtest_filter=ConsoleRenderer.*)
+  set_tests_properties(keldran_windows_console_tests PROPERTIES TIMEOUT 300
+    ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${KELDRAN_WINEPREFIX}")
+endif()

@@ -36,13 +36,13 @@ class WindowsDialogue : public ProgramInTerminal {
             GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     }
 
-    void startUnderWine(const std::string& vel) {
+    void startUnderWine(const std::string& vel, int columns = 80) {
         const std::string command =
             "cd " + test::shellQuote(data.string()) +
             " && env -u NO_COLOR WINEDEBUG=-all WINEPREFIX=" +
             test::shellQuote(KELDRAN_WINEPREFIX) + " VEL=" + test::shellQuote(vel) + " wine " +
             test::shellQuote(KELDRAN_WINDOWS_BINARY) + "; echo status=$?; exec sleep 600";
-        session.emplace(command);
+        session.emplace(command, columns, 25);
         ASSERT_TRUE(session->started());
         ASSERT_TRUE(waitFor("Push Any Key !!", 60s));  // a fresh WINEPREFIX takes a while
     }
@@ -77,6 +77,29 @@ TEST_F(WindowsDialogue, ConvertsTheExampleScreenByScreen) {
     ASSERT_TRUE(waitFor("status=0", 20s));
     for (const std::string& row : screen())
         EXPECT_TRUE(row.empty() || row == "status=0") << "not cleared:\n" << shownRows(screen());
+}
+
+// A full-width sample name on the report row, in a window wider than the
+// screen: wine's console moves one cell for a wide glyph that the terminal
+// shows two columns wide, so the name shows whole only when what follows
+// each glyph is placed where the console's cursor went, and nothing of the
+// screen before may show after the row's end.
+TEST_F(WindowsDialogue, AFullWidthSampleNameLeavesNoStaleCellOnTheReportRow) {
+    copyExample(data, "SAMPLE");
+    std::string header = test::readFile(data / "SAMPLE.DM");
+    // 試料ポリマー in CP932, in the 20 bytes of the sample's name.
+    header.replace(40, 20, std::string("\x8E\x8E\x97\xBF\x83\x7C\x83\x8A\x83\x7D\x81\x5B") +
+                               std::string(8, ' '));
+    test::writeFile(data / "SAMPLE.DM", header);
+    startUnderWine(windowsPath(data), 100);
+    type(" ");
+    ASSERT_TRUE(waitFor("OK ?   (Y/N)"));
+    type("Y");
+    ASSERT_TRUE(waitFor("File.Name = ?"));
+    typeLine("SAMPLE");
+    Lines report = reportLines(3000);
+    report[9] = " SampleName=試料ポリマー";
+    EXPECT_TRUE(shows(screenOf(report)));
 }
 
 // Too small a console shows the one line in place of the screen. (Wine's

@@ -85,14 +85,14 @@ TEST(ConsoleRuns, ARowIsRunsOfOneColourWithEveryWidthKnown) {
     screen.setColor(7);
     screen.moveTo(1, 10);
     screen.writeText("\x81\x98x");  // §: its width depends on the console's font
-    const std::vector<ConsoleRun> runs = windows::runsOfRow(screen, 1, true);
-    ASSERT_EQ(runs.size(), 6u);
-    EXPECT_EQ(runs[0], (ConsoleRun{1, 3, L"A\x30C6\xA5"}));  // 0x5C is the yen sign
-    EXPECT_EQ(runs[1], (ConsoleRun{5, 0x20, L"B"}));
-    EXPECT_EQ(runs[2], (ConsoleRun{6, 7, L"    "}));
-    EXPECT_EQ(runs[3], (ConsoleRun{11, 7, L" "}));  // the second cell blanked first
-    EXPECT_EQ(runs[4], (ConsoleRun{10, 7, L"\xA7"}));
-    EXPECT_EQ(runs[5], (ConsoleRun{12, 7, L"x" + std::wstring(68, L' ')}));
+    const std::vector<ConsoleRun> expected = {
+        {1, 3, L"A"},     {2, 3, L"\x30C6", true},  // a wide glyph is a run of its own
+        {4, 3, L"\xA5"},                            // 0x5C is the yen sign
+        {5, 0x20, L"B"},  {6, 7, L"    "},
+        {11, 7, L" "},  // the second cell blanked first
+        {10, 7, L"\xA7"}, {12, 7, L"x" + std::wstring(68, L' ')},
+    };
+    EXPECT_EQ(windows::runsOfRow(screen, 1, true), expected);
 }
 
 }  // namespace

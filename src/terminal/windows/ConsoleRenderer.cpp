@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/windows/WideText.h"
-#include "terminal/windows/ConsoleRuns.h"
 
 namespace keldran::windows {
 
@@ -29,23 +28,49 @@ void ConsoleRenderer::start() {
         FillConsoleOutputAttribute(output_, 7, static_cast<DWORD>(columns), at, &done);
     }
     for (Row& row : shown_) row.fill(Cell{});  // blanks on black, as cleared
+    for (auto& row : behind_) row.fill(0);
     started_ = true;
 }
 
 void ConsoleRenderer::drawRow(const ScreenModel& screen, int row) {
+    std::array<int, kScreenColumns>& behind = behind_[row - 1];
+    behind.fill(0);
+    int atTheEnd = 0;
     for (const ConsoleRun& run : runsOfRow(screen, row, withColour_)) {
         place(row, run.column);
         SetConsoleTextAttribute(output_, run.attributes);
         DWORD done = 0;
         WriteConsoleW(output_, run.text.data(), static_cast<DWORD>(run.text.size()), &done,
                       nullptr);
+        if (run.wide) {
+            atTheEnd = behind[run.column - 1] + cellsShort(row, run);
+            std::fill(behind.begin() + std::min(run.column + 1, kScreenColumns), behind.end(),
+                      atTheEnd);
+        }
+    }
+    if (atTheEnd > 0) {
+        const COORD from{static_cast<SHORT>(left_ + kScreenColumns - atTheEnd),
+                         static_cast<SHORT>(top_ + row - 1)};
+        const WORD attributes = attributesOf(screen.cell(row, kScreenColumns).colour, withColour_);
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(atTheEnd), from, &done);
+        FillConsoleOutputAttribute(output_, attributes, static_cast<DWORD>(atTheEnd), from, &done);
     }
     std::copy_n(&screen.cell(row, 1), kScreenColumns, shown_[row - 1].begin());
 }
 
+int ConsoleRenderer::cellsShort(int row, const ConsoleRun& run) const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info) || info.dwCursorPosition.Y != top_ + row - 1)
+        return 0;
+    const int started = left_ + run.column - 1 - behind_[row - 1][run.column - 1];
+    return std::clamp(started + 2 - info.dwCursorPosition.X, 0, 1);
+}
+
 void ConsoleRenderer::place(int row, int column) {
+    const int cell = column - behind_[row - 1][std::clamp(column, 1, kScreenColumns) - 1];
     SetConsoleCursorPosition(
-        output_, COORD{static_cast<SHORT>(left_ + column - 1), static_cast<SHORT>(top_ + row - 1)});
+        output_, COORD{static_cast<SHORT>(left_ + cell - 1), static_cast<SHORT>(top_ + row - 1)});
 }
 
 void ConsoleRenderer::render(const ScreenModel& screen) {

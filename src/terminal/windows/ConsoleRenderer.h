@@ -2,6 +2,12 @@
 // top left of the console's window; a row that changed is drawn again as
 // runs of text placed with SetConsoleCursorPosition and written with their
 // attributes, and the cursor is put where the model has it.
+//
+// Consoles differ in the cells a wide glyph takes: two in most, one in some
+// fonts and in wine's, whose terminal still shows it two columns wide. After
+// each wide glyph the renderer asks where the cursor went and places what
+// follows from there; the cells such a row then leaves at its end are blanked,
+// so no cell of an earlier screen stays whatever the console's rule.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +17,7 @@
 #include <string_view>
 
 #include "console/ScreenModel.h"
+#include "terminal/windows/ConsoleRuns.h"
 
 namespace keldran::windows {
 
@@ -32,12 +39,16 @@ class ConsoleRenderer {
   private:
     void start();
     void drawRow(const ScreenModel& screen, int row);
+    // After the wide glyph of `run`: how many cells short of two the cursor moved.
+    int cellsShort(int row, const ConsoleRun& run) const;
     void place(int row, int column);
 
     using Row = std::array<Cell, kScreenColumns>;
     HANDLE output_;
     bool withColour_;
     std::array<Row, kScreenRows> shown_{};
+    // For each cell, how many cells the console is behind the model there.
+    std::array<std::array<int, kScreenColumns>, kScreenRows> behind_{};
     bool started_ = false;
     uint64_t bells_ = 0;
     SHORT left_ = 0;  // the window's top left in the buffer, when drawing started

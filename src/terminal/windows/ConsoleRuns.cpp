@@ -38,12 +38,14 @@ std::vector<ConsoleRun> runsOfRow(const ScreenModel& screen, int row, bool withC
                           screen.cell(row, c + 1).part == CellPart::trail;
         if (pair) {
             const std::string glyph = pairGlyph(cell.byte, screen.cell(row, c + 1).byte);
-            const bool wide = isSurelyWide(glyph);
-            if (!wide) {
+            if (isSurelyWide(glyph)) {
+                runs.push_back({c, attributes, wideOf(glyph), true});
+                runEnd = 0;
+            } else {
                 const WORD second = attributesOf(screen.cell(row, c + 1).colour, withColour);
                 add(runs, c + 1, runEnd, second, L" ", 1, false);
+                add(runs, c, runEnd, attributes, wideOf(glyph), 2, false);
             }
-            add(runs, c, runEnd, attributes, wideOf(glyph), 2, wide);
             ++c;
             continue;
         }

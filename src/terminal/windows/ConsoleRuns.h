@@ -24,13 +24,16 @@ struct ConsoleRun {
     int column;  // 1..80, where the run starts
     WORD attributes;
     std::wstring text;
+    // One glyph that terminals show two columns wide, which a console may
+    // still count as one cell: its renderer looks where the cursor went.
+    bool wide = false;
     bool operator==(const ConsoleRun&) const = default;
 };
 
-// Row `row` (1..25) as runs of one attribute whose characters all have a
-// known width: one column, or two for a double-byte character every console
-// shows wide. A character of uncertain width is a run of its own; a pair of
-// uncertain width first blanks its second cell. A lone half shows U+FFFD.
+// Row `row` (1..25) as runs of one attribute whose characters are one
+// column wide. A character of uncertain width is a run of its own, and so is
+// each double-byte character: a wide one (`wide`), or one of uncertain
+// width after a run that blanks its second cell. A lone half shows U+FFFD.
 std::vector<ConsoleRun> runsOfRow(const ScreenModel& screen, int row, bool withColour);
 
 }  // namespace keldran::windows
