@@ -1,10 +1,57 @@
 #include "console/ScreenModel.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "codepage/Cp932.h"
+#include "console/CellWords.h"
 
 namespace keldran {
+
+namespace {
+
+constexpr std::array<Cell, kScreenColumns> kBlankRow{};
+
+// Bytes that are one cell whatever follows them: no control, no lead byte.
+struct SingleBytes {
+    bool single[256] = {};
+    constexpr SingleBytes() {
+        for (unsigned b = 0; b < 256; ++b)
+            single[b] = b >= 0x20 && !isLeadByte(static_cast<uint8_t>(b));
+    }
+};
+constexpr SingleBytes kSingleBytes;
+
+// Whether the byte at p starts a double-byte character.
+bool startsPair(const uint8_t* p, const uint8_t* end) {
+    return isLeadByte(*p) && p + 1 < end && isTrailByte(p[1]);
+}
+
+// A copy of the blank row: a fill of the three-byte cells would go cell by cell.
+template <class Row>
+void blank(Row& row) {
+    std::memcpy(row.data(), kBlankRow.data(), sizeof row);
+}
+
+// Single cells of the bytes in one colour.
+void putSingles(Cell* out, const uint8_t* bytes, int count, uint8_t colour) {
+    int i = 0;
+    if constexpr (cellwords::kWordsWork)
+        for (; i + 8 <= count; i += 8)
+            cellwords::storeCells8(out + i, cellwords::load8(bytes + i), colour);
+    for (; i < count; ++i) out[i] = Cell{bytes[i], colour, CellPart::single};
+}
+
+// Where the bytes from p on that are cells of their own end, limit at most.
+const uint8_t* endOfSingles(const uint8_t* p, const uint8_t* limit, const uint8_t* end) {
+    if constexpr (cellwords::kWordsWork)
+        while (limit - p >= 8 && cellwords::allAsciiText(cellwords::load8(p))) p += 8;
+    while (p < limit && (kSingleBytes.single[*p] || (*p >= 0x20 && !startsPair(p, end)))) ++p;
+    return p;
+}
+
+}  // namespace
 
 ScreenModel::ScreenModel() = default;
 
@@ -25,7 +72,7 @@ void ScreenModel::moveTo(int row, int column) {
 }
 
 void ScreenModel::clearTextArea() {
-    for (int r = 0; r < kTextRows; ++r) cells_[r].fill(Cell{});
+    for (int r = 0; r < kTextRows; ++r) blank(cells_[r]);
     top_ = 0;
     row_ = 1;
     column_ = 1;
@@ -35,7 +82,7 @@ void ScreenModel::clearTextArea() {
 }
 
 void ScreenModel::scrollTextArea() {
-    rowCells(1).fill(Cell{});  // the top row comes back as the blank bottom one
+    blank(rowCells(1));  // the top row comes back as the blank bottom one
     top_ = top_ + 1 < kTextRows ? top_ + 1 : 0;
     ++scrolls_;
     touch();
@@ -95,11 +142,10 @@ void ScreenModel::putRun(const uint8_t* bytes, int count) {
     if (pending_) lineEnd();
     const int first = column_;
     const int last = column_ + count - 1;
-    breakPairAt(row_, first);
-    if (last != first) breakPairAt(row_, last);
     Row& cells = rowCells(row_);
-    for (int c = first; c <= last; ++c)
-        cells[c - 1] = Cell{bytes[c - first], colour_, CellPart::single};
+    if (cells[first - 1].part != CellPart::single) breakPairAt(row_, first);
+    if (cells[last - 1].part != CellPart::single) breakPairAt(row_, last);
+    putSingles(&cells[first - 1], bytes, count, colour_);
     column_ = last + 1;
     if (column_ > kScreenColumns) {
         column_ = kScreenColumns;
@@ -163,15 +209,6 @@ void ScreenModel::writeControl(uint8_t b) {
     }
 }
 
-namespace {
-
-// Whether the byte at p starts a double-byte character.
-bool startsPair(const uint8_t* p, const uint8_t* end) {
-    return isLeadByte(*p) && p + 1 < end && isTrailByte(p[1]);
-}
-
-}  // namespace
-
 void ScreenModel::writeText(std::string_view text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     const auto* end = p + text.size();
@@ -187,9 +224,8 @@ void ScreenModel::writeText(std::string_view text) {
             // A run of single cells up to the row's end (the next row's
             // start when the cursor is pending).
             const int room = pending_ ? kScreenColumns : kScreenColumns - column_ + 1;
-            const uint8_t* runEnd = p + 1;
-            while (runEnd < end && runEnd - p < room && *runEnd >= 0x20 && !startsPair(runEnd, end))
-                ++runEnd;
+            const uint8_t* const limit = p + std::min<std::ptrdiff_t>(room, end - p);
+            const uint8_t* const runEnd = endOfSingles(p + 1, limit, end);
             putRun(p, static_cast<int>(runEnd - p));
             p = runEnd;
         }

@@ -24,11 +24,12 @@ char* writeBarePlainText(char* out, float value) {
 }
 
 char* writeEchoValues(char* out, const SamplePoint& p) {
-    out = writeTemplateText(out, p.timeSec, kEchoTimeTemplate);
+    // Written for every sample the dialogue converts: templates built in.
+    out = writeTemplateTextOf<kEchoTimeTemplate>(out, p.timeSec);
     out = put(out, " sec ");
-    out = writeTemplateText(out, p.temperatureK, kEchoTemperatureTemplate);
+    out = writeTemplateTextOf<kEchoTemperatureTemplate>(out, p.temperatureK);
     out = put(out, " K ");
-    out = writeTemplateText(out, p.lengthUm, kEchoLengthTemplate);
+    out = writeTemplateTextOf<kEchoLengthTemplate>(out, p.lengthUm);
     return put(out, " um");
 }
 

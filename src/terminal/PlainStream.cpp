@@ -1,8 +1,10 @@
 #include "terminal/PlainStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codepage/ScreenGlyphs.h"
+#include "console/CellWords.h"
 #include "console/ScreenRows.h"
 
 namespace keldran {
@@ -15,22 +17,48 @@ void PlainStream::onCells(const Cell* cells, int count) {
     lineHasText_ = true;
 }
 
-void PlainStream::onRun(const Cell* cells, int count) {
-    // Room for the longest glyphs first: the appends then never grow it.
-    const std::size_t at = text_.size();
-    text_.resize(at + 3 * static_cast<std::size_t>(count));
-    char* out = text_.data() + at;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t byte = cells[i].byte;
-        if (byte >= 0x20 && byte < 0x7F && byte != 0x5C) {  // shows as itself
-            *out++ = static_cast<char>(byte);
-            continue;
-        }
-        const std::string_view glyph = byteGlyph(byte);
-        std::memcpy(out, glyph.data(), glyph.size());
-        out += glyph.size();
+namespace {
+
+// Bytes whose glyph is the byte itself: printable ASCII but the yen sign.
+struct SelfGlyphs {
+    bool self[256] = {};
+    constexpr SelfGlyphs() {
+        for (unsigned b = 0x20; b < 0x7F; ++b) self[b] = b != 0x5C;
     }
-    text_.resize(static_cast<std::size_t>(out - text_.data()));
+};
+constexpr SelfGlyphs kSelfGlyphs;
+
+constexpr int kRunChunk = 80;
+
+}  // namespace
+
+void PlainStream::onRun(const Cell* cells, int count) {
+    // A row at a time through a buffer of room for its longest glyphs.
+    char buffer[3 * kRunChunk];
+    for (int from = 0; from < count; from += kRunChunk) {
+        const int to = std::min(count, from + kRunChunk);
+        char* out = buffer;
+        int i = from;
+        if constexpr (cellwords::kWordsWork) {
+            for (; i + 8 <= to; i += 8) {
+                const uint64_t bytes = cellwords::bytesOfCells8(&cells[i]);
+                if (!cellwords::allSelfGlyphs(bytes)) break;
+                std::memcpy(out, &bytes, sizeof bytes);
+                out += sizeof bytes;
+            }
+        }
+        for (; i < to; ++i) {
+            const uint8_t byte = cells[i].byte;
+            if (kSelfGlyphs.self[byte]) {
+                *out++ = static_cast<char>(byte);
+                continue;
+            }
+            const std::string_view glyph = byteGlyph(byte);
+            std::memcpy(out, glyph.data(), glyph.size());
+            out += glyph.size();
+        }
+        text_.append(buffer, static_cast<std::size_t>(out - buffer));
+    }
     lineHasText_ = true;
 }
 

@@ -193,7 +193,10 @@ TEST(ScreenModel, ManyScrollsKeepTheRowsInOrder) {
 // The same text written at once and one character per call must leave the
 // same screen: runs of cells are only a faster way to the same cells.
 TEST(ScreenModel, RunsLeaveTheScreenThatOneCharacterAtATimeLeaves) {
-    const uint8_t alphabet[] = {'a',  'b',  ' ',  0x93, 0xfa, 0x82, 0xa0, 0x81, 0x40,
+    // Mostly text, so that runs are long; the bytes at the edges of the
+    // classes (control, lead, trail, katakana) in between.
+    const uint8_t alphabet[] = {'a',  'b',  'c',  'd',  ' ',  '~',  0x7f, 0x5c, 0x93, 0xfa,
+                                0x82, 0xa0, 0x81, 0x40, 0x80, 0x9f, 0xdf, 0xe0, 0xfc, 0xfd,
                                 0xb1, 0x09, 0x0d, 0x1c, 0x1d, 0x1e, 0x1f, 0x0b};
     std::mt19937 random(17);
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
@@ -207,6 +210,8 @@ TEST(ScreenModel, RunsLeaveTheScreenThatOneCharacterAtATimeLeaves) {
         const int column = 1 + round % 80;
         whole.moveTo(row, column);
         single.moveTo(row, column);
+        whole.setColor(round % 32);
+        single.setColor(round % 32);
         whole.writeText(text);
         const auto* p = reinterpret_cast<const uint8_t*>(text.data());
         const auto* end = p + text.size();

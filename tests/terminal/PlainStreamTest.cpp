@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "codepage/ScreenGlyphs.h"
 #include "console/Console.h"
 #include "support/ScriptedPort.h"
@@ -44,6 +46,29 @@ TEST(PlainStream, ARunGivesEveryBytesGlyph) {
         PlainStream stream;
         stream.onRun(cells, 64);
         EXPECT_EQ(stream.text(), expected) << first;
+    }
+}
+
+// Runs are taken eight cells at a time where all eight show as themselves:
+// one byte that does not, at any place of a run of any length, still shows
+// its own glyph, and the bytes around it theirs.
+TEST(PlainStream, AnOtherByteAnywhereInARunShowsItsGlyph) {
+    const uint8_t others[] = {0x5C, 0x7F, 0x80, 0x1F, 0x00, 0xA1, 0xDF, 0xFF};
+    for (int length = 1; length <= 170; ++length) {
+        for (int at = -1; at < length; ++at) {
+            for (const uint8_t other : others) {
+                std::vector<Cell> cells(static_cast<size_t>(length));
+                std::string expected;
+                for (int i = 0; i < length; ++i) {
+                    cells[i].byte = i == at ? other : static_cast<uint8_t>(0x20 + (i * 7) % 0x5F);
+                    cells[i].colour = static_cast<uint8_t>(i % 32);
+                    expected += byteGlyph(cells[i].byte);
+                }
+                PlainStream stream;
+                stream.onRun(cells.data(), length);
+                ASSERT_EQ(stream.text(), expected) << length << " " << at << " " << int(other);
+            }
+        }
     }
 }
 

@@ -1,0 +1,71 @@
+// Eight cells at a time as three 64-bit words: the echo of a conversion
+// writes every byte into the screen and, piped, out of it again, and the
+// three-byte cells taken one by one cost more than the rest of the line.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "console/ScreenModel.h"
+
+namespace keldran::cellwords {
+
+static_assert(sizeof(Cell) == 3 && static_cast<uint8_t>(CellPart::single) == 0);
+
+// The word way is written for little-endian hosts; others go cell by cell.
+inline constexpr bool kWordsWork = std::endian::native == std::endian::little;
+
+inline constexpr uint64_t kOnes = 0x0101010101010101u;
+inline constexpr uint64_t kHighs = 0x8080808080808080u;
+
+inline uint64_t load8(const uint8_t* bytes) {
+    uint64_t x;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+// Whether some byte of x is below n (n <= 0x80).
+constexpr bool hasByteBelow(uint64_t x, uint8_t n) {
+    return ((x - kOnes * n) & ~x & kHighs) != 0;
+}
+constexpr bool hasByte(uint64_t x, uint8_t b) {
+    return hasByteBelow(x ^ (kOnes * b), 1);
+}
+
+// Whether all eight bytes are 0x20 to 0x7F: each a cell of its own.
+constexpr bool allAsciiText(uint64_t x) {
+    return (x & kHighs) == 0 && !hasByteBelow(x, 0x20);
+}
+
+// Whether all eight bytes are 0x20 to 0x7E but 0x5C: each its own glyph.
+constexpr bool allSelfGlyphs(uint64_t x) {
+    return allAsciiText(x) && !hasByte(x, 0x7F) && !hasByte(x, 0x5C);
+}
+
+// Eight single cells of the bytes of x in one colour, at out.
+inline void storeCells8(Cell* out, uint64_t x, uint8_t colour) {
+    const uint64_t c = colour;
+    const uint64_t w0 =
+        (x & 0xFF) | (x & 0xFF00) << 16 | (x & 0xFF0000) << 32 | c << 8 | c << 32 | c << 56;
+    const uint64_t w1 = (x & 0xFF000000) >> 16 | (x & 0xFF00000000) | (x & 0xFF0000000000) << 16 |
+                        c << 16 | c << 40;
+    const uint64_t w2 =
+        (x & 0xFF000000000000) >> 32 | (x & 0xFF00000000000000) >> 16 | c | c << 24 | c << 48;
+    // One store a word: a copy of the three at once would wait on them.
+    auto* at = reinterpret_cast<unsigned char*>(out);
+    std::memcpy(at, &w0, 8);
+    std::memcpy(at + 8, &w1, 8);
+    std::memcpy(at + 16, &w2, 8);
+}
+
+// The bytes of eight cells, the first in the lowest byte.
+inline uint64_t bytesOfCells8(const Cell* cells) {
+    const auto* at = reinterpret_cast<const unsigned char*>(cells);
+    const uint64_t w0 = load8(at), w1 = load8(at + 8), w2 = load8(at + 16);
+    return (w0 & 0xFF) | (w0 >> 16 & 0xFF00) | (w0 >> 32 & 0xFF0000) | (w1 << 16 & 0xFF000000) |
+           (w1 & 0xFF00000000) | (w1 >> 16 & 0xFF0000000000) | (w2 << 32 & 0xFF000000000000) |
+           (w2 << 16 & 0xFF00000000000000);
+}
+
+}  // namespace keldran::cellwords
