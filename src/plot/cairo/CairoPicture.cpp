@@ -11,6 +11,7 @@
 #include "plot/PictureDrawing.h"
 #include "plot/PlotText.h"
 #include "plot/cairo/CairoCanvas.h"
+#include "plot/cairo/PngFile.h"
 #include "plot/cairo/TextLayout.h"
 
 namespace keldran::plot {
@@ -67,9 +68,8 @@ void cairoPicture(const PlotDescription& plot, PictureFormat format, PictureSize
     if (format == PictureFormat::Png) {
         Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
         draw(surface.get(), plot, curves, size);
-        void* closure = const_cast<PictureSink*>(&sink);
-        check(cairo_surface_write_to_png_stream(surface.get(), passBytes, closure),
-              "writing the PNG");
+        cairo_surface_flush(surface.get());
+        writePng(surface.get(), sink);
         return;
     }
     Surface surface = pdfSurface(size, sink, plot);

@@ -1,0 +1,16 @@
+// A cairo image as PNG bytes, written with libpng: cairo's own writer tries
+// every row filter at zlib's default level, which took longer than drawing
+// the whole picture. The pixels are the same; only the compression differs.
+#pragma once
+
+#include <cairo.h>
+
+#include "plot/PictureBackends.h"
+
+namespace keldran::plot {
+
+// An RGB24 image surface, flushed, into the sink; throws PictureError when
+// libpng fails or the sink stops it.
+void writePng(cairo_surface_t* image, const PictureSink& sink);
+
+}  // namespace keldran::plot
