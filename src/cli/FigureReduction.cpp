@@ -52,7 +52,8 @@ void keepExtentSamples(FigureDataSet& set, const FigureAxes& axes) {
     const auto [low, high] = std::minmax_element(
         analysed.begin(), analysed.end(),
         [](const SamplePoint& a, const SamplePoint& b) { return a.temperatureK < b.temperatureK; });
-    analysed = {*low, *high};
+    // A new vector: assigning would keep the whole one's capacity.
+    std::vector<SamplePoint>{*low, *high}.swap(analysed);
 }
 
 void keepDrawnSamples(FigureDataSet& set, const FigureAxes& axes, bool minutes,
@@ -61,6 +62,28 @@ void keepDrawnSamples(FigureDataSet& set, const FigureAxes& axes, bool minutes,
     std::vector<size_t> kept = plot::pointsTheCurveNeeds(series, x, y);
     for (size_t i : extentIndices(series)) kept.push_back(i);
     keepOnly(set.samples, std::move(kept));
+}
+
+CurvesReadAgain::CurvesReadAgain(const std::vector<FigureDataSet>& sets, const FigureBuild& figure,
+                                 const FigureAxes& axes, Reader read)
+    : sets_(sets),
+      figure_(figure),
+      axes_(axes),
+      read_(std::move(read)),
+      minutes_(timeInMinutes(sets)) {}
+
+const plot::PlotSeries& CurvesReadAgain::operator()(size_t series) {
+    const size_t index = figure_.seriesSets[series];
+    const FigureDataSet& cut = sets_[index];
+    FigureDataSet whole;
+    whole.fileName = cut.fileName;
+    whole.sampleName = cut.sampleName;
+    whole.initialLengthUm = cut.initialLengthUm;
+    current_ = {};  // the last curve's samples go before the next are read
+    whole.samples = read_(index);
+    current_ = curveOf(whole, axes_, minutes_);
+    current_.colourIndex = static_cast<int>(index);
+    return current_;
 }
 
 }  // namespace keldran

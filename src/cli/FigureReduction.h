@@ -1,8 +1,13 @@
-// Many data sets in one text plot: each is cut down, while it is read, to the
-// samples its curve can show, so that memory does not grow with the samples.
+// Many data sets in one plot: each is read twice, first for its extent and
+// its analysis, then for its curve while that is drawn, so that memory holds
+// one data set's samples however many are plotted.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "cli/PlotFigure.h"
+#include "plot/PlotDescription.h"
 #include "plot/PlotExtent.h"
 
 namespace keldran {
@@ -16,5 +21,26 @@ void keepExtentSamples(FigureDataSet& set, const FigureAxes& axes);
 // those that set the extent.
 void keepDrawnSamples(FigureDataSet& set, const FigureAxes& axes, bool minutes,
                       const plot::AxisMap& x, const plot::AxisMap& y);
+
+// The curves of a figure built from sets cut down so, each from its data
+// set's samples read again (not --y alpha, whose curves come from the
+// analysis).
+class CurvesReadAgain {
+  public:
+    using Reader = std::function<std::vector<SamplePoint>(size_t set)>;
+
+    CurvesReadAgain(const std::vector<FigureDataSet>& sets, const FigureBuild& figure,
+                    const FigureAxes& axes, Reader read);
+
+    const plot::PlotSeries& operator()(size_t series);
+
+  private:
+    const std::vector<FigureDataSet>& sets_;
+    const FigureBuild& figure_;
+    FigureAxes axes_;
+    Reader read_;
+    bool minutes_;
+    plot::PlotSeries current_;
+};
 
 }  // namespace keldran

@@ -219,6 +219,7 @@ FigureBuild buildFigure(const std::vector<FigureDataSet>& sets, const FigureAxes
             continue;
         }
         build.plot.series.push_back(seriesOf(set, axes, minutes, static_cast<int>(i)));
+        build.seriesSets.push_back(i);
         if (set.analysis && !axes.alphaOnY) addOverlays(set, axes, static_cast<int>(i), build);
     }
     return build;

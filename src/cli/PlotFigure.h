@@ -31,6 +31,7 @@ struct FigureBuild {
     plot::PlotDescription plot;
     std::vector<std::string> warnings;  // an empty data set, strain without L0, ...
     int status = 0;                     // 1 when part of what was asked cannot be shown
+    std::vector<size_t> seriesSets;     // the data set of each series
 };
 
 // Whether the time axis counts minutes (a long run) rather than seconds.

@@ -1,6 +1,7 @@
-// Many data sets in one text plot, each cut down to the samples it shows: the
-// text is the one the whole samples give, for recorded-like runs on every
-// axis, in small and large windows, with the CTE and Tg overlays.
+// Many data sets in one plot, each cut down to the samples that set the
+// extent and its curve read again as it is drawn: the text plot and the
+// pictures are the ones the whole samples give, for recorded-like runs on
+// every axis, in small and large windows, with the CTE and Tg overlays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +9,8 @@
 
 #include "analysis/SyntheticCurves.h"
 #include "cli/FigureReduction.h"
+#include "plot/Picture.h"
 #include "plot/TextPlot.h"
-#include "plot/TextPlotLayout.h"
 
 namespace keldran {
 namespace {
@@ -44,52 +45,67 @@ FigureDataSet recordedSet(int k, bool analysed) {
     return set;
 }
 
-// The two reads the command makes, the second from the whole samples again.
-std::vector<FigureDataSet> cutDown(const std::vector<FigureDataSet>& whole, const FigureAxes& axes,
-                                   const plot::TextPlotOptions& text) {
-    std::vector<FigureDataSet> sets = whole;
-    for (FigureDataSet& set : sets) keepExtentSamples(set, axes);
-    const plot::TextPlan plan =
-        plot::planTextPlot(buildFigure(sets, axes).plot, text.columns, text.rows);
-    const bool minutes = timeInMinutes(sets);
-    for (size_t i = 0; i < sets.size(); ++i) {
-        sets[i].samples = whole[i].samples;
-        keepDrawnSamples(sets[i], axes, minutes, plan.x, plan.y);
-    }
-    return sets;
-}
+// The second read, from the whole samples again, each asked for noted.
+struct ReadAgain {
+    const std::vector<FigureDataSet>& whole;
+    std::vector<size_t> asked;
 
-TEST(FigureReduction, TheCutDownSetsDrawTheSameTextPlot) {
+    CurvesReadAgain::Reader reader() {
+        return [this](size_t set) {
+            asked.push_back(set);
+            return whole[set].samples;
+        };
+    }
+};
+
+TEST(FigureReduction, TheCutDownSetsAndTheirCurvesReadAgainDrawTheSamePlot) {
     struct Case {
         FigureAxes axes;
         bool overlays;
     };
     const Case kCases[] = {
         {{}, true},
-        {{false, true, false, true}, true},  // strain on Celsius
+        {{false, true, false, true}, true},  // strain on Celsius; one set without L0
         {{true, false, false, false}, false},
         {{true, true, false, false}, false},
     };
     const plot::TextPlotOptions kWindows[] = {{80, 23, false}, {211, 60, true}, {12, 5, false}};
     for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.axes.timeOnX << c.axes.strainOnY);
         std::vector<FigureDataSet> whole;
         for (int k = 0; k < 4; ++k) whole.push_back(recordedSet(k, c.overlays));
-        for (const plot::TextPlotOptions& text : kWindows) {
-            const std::vector<FigureDataSet> cut = cutDown(whole, c.axes, text);
-            const FigureBuild expected = buildFigure(whole, c.axes);
-            const FigureBuild got = buildFigure(cut, c.axes);
-            EXPECT_EQ(plot::renderTextPlot(got.plot, text),
-                      plot::renderTextPlot(expected.plot, text))
-                << c.axes.timeOnX << c.axes.strainOnY << " " << text.columns;
-            EXPECT_EQ(got.warnings, expected.warnings);
-            EXPECT_EQ(got.status, expected.status);
-            size_t kept = 0, all = 0;
-            for (size_t i = 0; i < cut.size(); ++i) {
-                kept += cut[i].samples.size();
-                all += whole[i].samples.size();
+        if (c.axes.strainOnY) whole[1].initialLengthUm = 0;
+        std::vector<FigureDataSet> cut = whole;
+        for (FigureDataSet& set : cut) {
+            keepExtentSamples(set, c.axes);
+            EXPECT_LE(set.samples.size(), 5u);
+            if (set.analysis) {
+                EXPECT_LE(set.analysis->analysed.capacity(), 2u);
             }
-            // Noisy temperatures cross the dot columns often: fewer kept in narrow plots.
-            EXPECT_LT(kept * (text.columns < 100 ? 3 : 1), all) << text.columns;
+        }
+        const FigureBuild expected = buildFigure(whole, c.axes);
+        const FigureBuild outline = buildFigure(cut, c.axes);
+        EXPECT_EQ(outline.warnings, expected.warnings);
+        EXPECT_EQ(outline.status, expected.status);
+        const std::vector<size_t> drawn =
+            c.axes.strainOnY ? std::vector<size_t>{0, 2, 3} : std::vector<size_t>{0, 1, 2, 3};
+        for (const plot::TextPlotOptions& text : kWindows) {
+            ReadAgain again{whole, {}};
+            CurvesReadAgain curves(cut, outline, c.axes, again.reader());
+            EXPECT_EQ(plot::renderTextPlot(outline.plot, text, std::ref(curves)),
+                      plot::renderTextPlot(expected.plot, text))
+                << text.columns;
+            EXPECT_EQ(again.asked, drawn);
+        }
+        std::vector<plot::PictureFormat> formats{plot::PictureFormat::Svg};
+        if (KELDRAN_PICTURES) formats.push_back(plot::PictureFormat::Png);
+        for (plot::PictureFormat format : formats) {
+            ReadAgain again{whole, {}};
+            CurvesReadAgain curves(cut, outline, c.axes, again.reader());
+            EXPECT_TRUE(plot::renderPicture(outline.plot, format, {}, std::ref(curves)) ==
+                        plot::renderPicture(expected.plot, format))
+                << static_cast<int>(format);
+            EXPECT_EQ(again.asked, drawn);
         }
     }
 }
