@@ -128,6 +128,11 @@ def main():
                     "return performance.getEntriesByName('archive-shown')[0].startTime")
                 count = driver.find_element("id", "count").text
                 assert count == "%d of %d data sets" % (SETS + 1, SETS + 1), count
+                # A user clicks a row once it is painted: wait for two frames
+                # and a moment, or the click lands in the table's first layout.
+                driver.execute_async_script(
+                    "const done = arguments[arguments.length - 1];"
+                    "requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)))")
                 driver.find_element("css selector", "tr[data-id=LONG] td:nth-child(2)").click()
                 wait_for(driver, lambda: driver.execute_script(
                     "return performance.getEntriesByName('curve').length"), "the curve", 60)
@@ -147,7 +152,7 @@ def main():
               "analyze command": None}
     what = {"archive": "2000 data sets listed and shown, from the address",
             "curve": "32767-sample curve drawn after the click",
-            "curve fetched": "of which its samples and metadata fetched",
+            "curve fetched": "of which its samples fetched",
             "analysis": "analysis request (CTE + automatic Tg, 32767 samples)",
             "analyze command": "keldran analyze --json, same options, whole process"}
     for name, values in results.items():

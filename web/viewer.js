@@ -66,7 +66,8 @@ async function getColumns(url) {
   }
   const bytes = await response.arrayBuffer();
   const n = new DataView(bytes).getUint32(0, true);
-  const column = (i) => Array.from(new Float32Array(bytes, 4 + i * 4 * n, n));
+  // Drawn from as they come: copying them into plain arrays took as long as the fetch.
+  const column = (i) => new Float64Array(new Float32Array(bytes, 4 + i * 4 * n, n));
   return { time: column(0), temperature: column(1), length: column(2) };
 }
 
@@ -200,12 +201,12 @@ async function loadArchive() {
 function xOf(curve) {
   if (state.x === "time") return curve.time;
   const t = state.y === "alpha" ? curve.alpha.t : curve.t;
-  return state.x === "C" ? t.map((v) => v - 273.15) : t;
+  return state.x === "C" ? Float64Array.from(t, (v) => v - 273.15) : t;
 }
 
 function yOf(curve) {
   if (state.y === "alpha") return curve.alpha.a;
-  return state.y === "strain" && curve.l0 > 0 ? curve.dl.map((v) => v / curve.l0) : curve.dl;
+  return state.y === "strain" && curve.l0 > 0 ? Float64Array.from(curve.dl, (v) => v / curve.l0) : curve.dl;
 }
 
 // alpha(T) of each curve over the segment analysed, as `keldran analyze
@@ -280,7 +281,7 @@ function drawOverlays(u) {
     // The automatic fit gives every transition found; tangents give one.
     const found = tg && state.auto && tg.transitions && tg.transitions.length ? tg.transitions : tg ? [tg] : [];
     let lo = Infinity, hi = -Infinity;
-    for (const t of main.t) { if (t < lo) lo = t; if (t > hi) hi = t; }
+    for (let i = 0; i < main.t.length; i++) { lo = Math.min(lo, main.t[i]); hi = Math.max(hi, main.t[i]); }
     for (const t of found) {
       line(t.slope_below_um_per_K, t.intercept_below_um, lo, hi, "#2a9d4a", [6, 4]);
       line(t.slope_above_um_per_K, t.intercept_above_um, lo, hi, "#d0542a", [6, 4]);
@@ -411,7 +412,14 @@ function viewLimits(data) {
   if (state.zoom) return { x: [state.zoom[0], state.zoom[1]], y: [state.zoom[2], state.zoom[3]] };
   const lim = (k) => {
     let lo = Infinity, hi = -Infinity;
-    for (const s of data.slice(1)) for (const v of s[k]) { if (v < lo) lo = v; if (v > hi) hi = v; }
+    for (const s of data.slice(1)) {
+      const values = s[k];  // indexed: for-of over a typed array is three times slower
+      for (let i = 0; i < values.length; i++) {
+        const v = values[i];
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+      }
+    }
     const pad = (hi - lo) * 0.03 || 1;
     return [lo - pad, hi + pad];
   };
@@ -489,16 +497,24 @@ function drawChart() {
 
 async function openCurves() {
   performance.mark("curve-click");
-  $("archive").hidden = true;
-  $("curve").hidden = false;
   const wanted = state.open.slice();
-  const loaded = await Promise.all(wanted.map(async (id) => {
+  const loading = Promise.all(wanted.map(async (id) => {
     const set = state.datasets.find((d) => d.id === id) || { id };
-    const [s, meta] = await Promise.all([getColumns(apiPath(id, "samples") + "?format=f32"),
-                                         getJson(apiPath(id, "metadata"))]);
-    return { id, name: (set.sample_name || id) + " (" + id + ")", t: s.temperature,
-             dl: s.length, time: s.time, l0: meta.header.TMAinitialLength, meta };
+    // The samples first: asked together, the two answers shared one connection.
+    const s = await getColumns(apiPath(id, "samples") + "?format=f32");
+    const metadata = getJson(apiPath(id, "metadata"));
+    const curve = { id, name: (set.sample_name || id) + " (" + id + ")", t: s.temperature,
+                    dl: s.length, time: s.time, l0: 0, meta: {} };
+    // The metadata is waited for only where it is drawn from: L0 for the strain.
+    curve.metaReady = metadata.then((meta) => { curve.meta = meta; curve.l0 = meta.header.TMAinitialLength; },
+                                    (e) => { curve.meta = { error: e.message }; });
+    return curve;
   }));
+  // The page's layout is redone while the samples are on their way.
+  $("archive").classList.add("away");
+  $("curve").hidden = false;
+  const loaded = await loading;
+  if (state.y === "strain") await Promise.all(loaded.map((c) => c.metaReady));
   performance.mark("curve-fetched");
   curves = loaded;
   $("title").textContent = curves.map((c) => c.name).join(", ");
@@ -667,6 +683,7 @@ function showDownloads() {
 
 async function showParameters() {
   const main = curves[0];
+  await main.metaReady;
   try {
     const report = await getJson(apiPath(main.id, "report"));
     $("report").textContent = report.lines.join("\n");
@@ -692,7 +709,7 @@ function showArchive() {
   curves = [];
   if (chart) { chart.destroy(); chart = null; }
   $("curve").hidden = true;
-  $("archive").hidden = false;
+  $("archive").classList.remove("away");
   writeAddress();
 }
 
@@ -737,6 +754,7 @@ function wire() {
     // alpha(T) is a function of temperature only.
     if (state.y === "alpha" && state.x === "time") { state.x = "K"; $("x-axis").value = "K"; }
     if (state.y === "alpha") await loadAlpha();
+    if (state.y === "strain") await Promise.all(curves.map((c) => c.metaReady));
     drawChart(); writeAddress(); showDownloads();
   });
   $("segment").addEventListener("change", async () => {
