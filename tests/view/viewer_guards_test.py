@@ -5,6 +5,7 @@ link), an oversized request line, 200 clients at once with bounded memory,
 the archive untouched, and the exit statuses of SIGTERM and SIGINT.
 
 Usage: viewer_guards_test.py KELDRAN EXAMPLES_DIR"""
+import asyncio
 import http.client
 import json
 import os
@@ -12,7 +13,6 @@ import signal
 import socket
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -126,8 +126,28 @@ def test_big_request(viewer):
     check(status == 200, "no answer after a big request")
 
 
+async def fetch_once(port, path, token):
+    """One request on its own connection; the status, and whether the body
+    is as long as its Content-Length says."""
+    reader, writer = await asyncio.open_connection("127.0.0.1", port)
+    try:
+        writer.write(("GET %s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nAuthorization: Bearer %s\r\n"
+                      "Connection: close\r\n\r\n" % (path, port, token)).encode())
+        await writer.drain()
+        answer = await reader.read()
+    finally:
+        writer.close()
+    head, _, body = answer.partition(b"\r\n\r\n")
+    lines = head.decode("latin-1").split("\r\n")
+    length = [int(line.split(":")[1]) for line in lines if line.lower().startswith("content-length:")]
+    return int(lines[0].split(" ")[1]), length == [len(body)]
+
+
 def test_many_clients(viewer, seconds=10, clients=200):
-    bearer = {"Authorization": "Bearer " + viewer.token}
+    """200 clients at once, each asking again as soon as it is answered.
+    They are coroutines over one event loop, not threads: 200 Python threads
+    under load left some waiting for the interpreter's lock past the end,
+    so that they had never asked, and the test blamed the server."""
     paths = ["/api/datasets", "/api/datasets/SAMPLE/samples",
              "/api/datasets/SAMPLE/analysis?cte=310:370", "/api/datasets/sub/OTHER/metadata",
              "/api/datasets?token=wrong"]
@@ -135,41 +155,36 @@ def test_many_clients(viewer, seconds=10, clients=200):
     counts = [0] * clients
     start_rss = viewer.rss_kb()
     peak = [start_rss]
-    go = threading.Barrier(clients + 1)
-    stop = [0.0]
 
-    def client(n):
+    async def client(n, deadline):
         i = n
-        go.wait()
-        while time.monotonic() < stop[0]:
+        while True:  # at least one request each, however late it starts
             path = paths[i % len(paths)]
             i += 1
             try:
-                status, _, _ = request(viewer.port, path, bearer)
+                token = "wrong" if "wrong" in path else viewer.token
+                status, whole = await asyncio.wait_for(fetch_once(viewer.port, path, token), 30)
                 wanted = 403 if "wrong" in path else 200
-                if status != wanted:
-                    errors.append("%s: %d" % (path, status))
+                if status != wanted or not whole:
+                    errors.append("%s: %d%s" % (path, status, "" if whole else ", cut short"))
                 counts[n] += 1
             except Exception as e:  # noqa: BLE001: every failure counts
                 errors.append("%s: %r" % (path, e))
+            if time.monotonic() >= deadline:
+                return
 
-    def watch():
-        while time.monotonic() < stop[0]:
+    async def watch(deadline):
+        while time.monotonic() < deadline:
             peak[0] = max(peak[0], viewer.rss_kb())
-            time.sleep(0.2)
+            await asyncio.sleep(0.2)
 
-    threads = [threading.Thread(target=client, args=(n,)) for n in range(clients)]
-    for t in threads:
-        t.start()
-    # Every client is started before the clock runs.
-    stop[0] = time.monotonic() + seconds
-    go.wait()
-    watcher = threading.Thread(target=watch)
-    watcher.start()
-    for t in threads + [watcher]:
-        t.join()
-    print("many clients: %d requests, rss %d kB at the start, %d kB at the peak" %
-          (sum(counts), start_rss, peak[0]))
+    async def all_clients():
+        deadline = time.monotonic() + seconds
+        await asyncio.gather(watch(deadline), *(client(n, deadline) for n in range(clients)))
+
+    asyncio.run(all_clients())
+    print("many clients: %d requests (each client answered %d to %d times), rss %d kB at the "
+          "start, %d kB at the peak" % (sum(counts), min(counts), max(counts), start_rss, peak[0]))
     check(not errors, "%d errors, the first %s" % (len(errors), errors[:3]))
     check(all(c > 0 for c in counts), "a client was never answered")
     # AddressSanitizer keeps freed memory in quarantine: no bound says anything there.
