@@ -1,7 +1,6 @@
 #include "python/DataSetAccess.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "cli/AnalyzeCommand.h"
 #include "cli/DataSetMetadata.h"
@@ -13,6 +12,7 @@
 #include "dataset/SampleSet.h"
 #include "export/ExportMetadata.h"
 #include "ground/Failure.h"
+#include "ground/Messages.h"
 #include "platform/HostEntries.h"
 #include "platform/HostFiles.h"
 
@@ -44,7 +44,7 @@ std::string readBack(int fd, const std::string& argument) {
     char block[64 * 1024];
     for (size_t got = sizeof block; got == sizeof block;) {
         if (int err = readAt(fd, text.size(), block, sizeof block, got))
-            throw AccessFailure{printableName(argument + ": " + std::strerror(err))};
+            throw AccessFailure{printableName(argument + ": " + hostErrorText(err))};
         text.append(block, got);
     }
     return text;
@@ -54,7 +54,7 @@ std::string convertedText(const DataSetFiles& files, const MeasurementHeader& he
                           const std::string& argument, std::vector<std::string>& warnings) {
     int fd = -1;
     if (int err = createMemoryFile(fd))
-        throw AccessFailure{printableName(argument + ": no file in memory: " + std::strerror(err))};
+        throw AccessFailure{printableName(argument + ": no file in memory: " + hostErrorText(err))};
     try {
         const ChannelSizes sizes = keldran::convertDataSet(
             header, files.channel0Path, files.channel1Path, fd, "memory", layout);
@@ -93,6 +93,8 @@ OpenedDataSet openDataSet(const std::string& argument) {
         OpenedDataSet opened;
         opened.headerPath = set.files.headerPath;
         opened.metadataLine = metadataLine(metadataOf(set, std::nullopt));
+        opened.warnings = set.warnings;
+        warnOfUnknownMode(opened.warnings, set.files, set.header);
         opened.counts =
             readSampleCounts(set.header, set.files.channel0Path, set.files.channel1Path);
         opened.initialLengthUm = set.header.TMAinitialLength;
@@ -109,13 +111,17 @@ Converted convertDataSet(const std::string& argument, Layout layout, bool toDire
     try {
         const DataSetFiles files = nameDataSet(argument, outputDirectory, !toDirectory);
         const MeasurementHeader header = readHeaderFile(files.headerPath);
+        warnOfUnknownMode(converted.warnings, files, header);
+        std::vector<std::string> shortChannels;
         if (!toDirectory) {
-            converted.text = convertedText(files, header, layout, argument, converted.warnings);
+            converted.text = convertedText(files, header, layout, argument, shortChannels);
         } else {
             converted.outputPath = files.outputPath;
-            converted.warnings =
+            shortChannels =
                 shortChannelWarnings(files, header, convertToOutput(files, header, layout));
         }
+        converted.warnings.insert(converted.warnings.end(), shortChannels.begin(),
+                                  shortChannels.end());
         return converted;
     } catch (const Failure& failure) {
         throw accessFailure(failure, argument);
@@ -133,7 +139,7 @@ std::string analysisLine(const std::string& argument, std::span<const std::strin
 std::vector<std::string> dataSetsUnder(const std::string& directory) {
     std::vector<HostEntry> entries;
     if (int err = readHostDirectory(directory, entries)) {
-        const std::string reason = "cannot read directory " + directory + ": " + std::strerror(err);
+        const std::string reason = "cannot read directory " + directory + ": " + hostErrorText(err);
         throw AccessFailure{printableName(reason), err == ENOENT};
     }
     std::vector<std::string> found;

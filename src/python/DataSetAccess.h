@@ -23,8 +23,9 @@ struct AccessFailure {
 };
 
 struct OpenedDataSet {
-    std::string headerPath;    // as found, in host bytes
-    std::string metadataLine;  // the object `info --json` prints for it
+    std::string headerPath;             // as found, in host bytes
+    std::string metadataLine;           // the object `info --json` prints for it
+    std::vector<std::string> warnings;  // what `export` warns of it
     SampleCounts counts;
     int16_t initialLengthUm = 0;  // the header's, for the CSV's strain
 };

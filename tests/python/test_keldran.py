@@ -1,4 +1,5 @@
 """The module against the program's commands on the same data sets."""
+import ast
 import json
 import os
 import pathlib
@@ -175,18 +176,37 @@ def test_bad_options_are_value_errors_with_the_commands_reason(data_sets, progra
         ds.analyze(cte=[(310, [370])])
 
 
-def test_short_channel_files_warn_as_the_commands_do(program, tmp_path):
-    path = datasets.write(str(tmp_path), "SHORT", samples=400, channel_samples=300)
-    _, _, errors = program("convert", "-o", "-", path)
-    told = [line[len("keldran: warning: "):] for line in errors.splitlines()
+def command_warnings(errors):
+    return [line[len("keldran: warning: "):] for line in errors.splitlines()
             if line.startswith("keldran: warning: ")]
-    assert len(told) == 2
+
+
+@pytest.mark.parametrize("odd,told", [
+    (dict(samples=400, channel_samples=300), 2),  # short channel files: zeros at the end
+    (dict(samples=300, mode=3), 1),  # a sensitivity the header does not name: no lengths
+    (dict(samples=200, mode=0, channel_samples=150), 3),
+])
+def test_odd_data_sets_warn_as_the_commands_do(odd, told, program, tmp_path):
+    path = datasets.write(str(tmp_path), "ODD", **odd)
+    _, _, errors = program("convert", "-o", "-", path)
+    want = command_warnings(errors)
+    assert len(want) == told
     with pytest.warns(keldran.DataSetWarning) as caught:
         keldran.convert(path)
-    assert [str(w.message) for w in caught] == told
-    ds = keldran.open(path)
-    assert ds.warnings[:2] == told
-    assert (ds.temperature_K[300:] == 0).all()
+    assert [str(w.message) for w in caught] == want
+    assert {w.filename for w in caught} == {__file__}
+
+    status, _, errors = program("export", "-o", str(tmp_path), path)
+    assert status == 0, errors
+    with pytest.warns(keldran.DataSetWarning) as caught:
+        ds = keldran.open(path)
+    assert [str(w.message) for w in caught] == command_warnings(errors)
+    assert {w.filename for w in caught} == {__file__}  # told where the caller opened it
+    assert ds.warnings == json.loads((tmp_path / "ODD.json").read_text())["warnings"]
+    csv = pandas.read_csv(tmp_path / "ODD.csv", float_precision="round_trip")
+    pandas.testing.assert_frame_equal(ds.to_pandas(), csv, check_dtype=False, check_exact=True)
+    if "channel_samples" in odd:
+        assert (ds.temperature_K[odd["channel_samples"]:] == 0).all()
 
 
 def test_scan_finds_every_data_set_below_and_follows_no_link(tmp_path):
@@ -238,3 +258,44 @@ def test_threads_read_and_convert_at_once(data_sets):
         if round_ % 2 == 1:
             assert text == want[n][1]
     assert len(got) == 48
+
+
+def stub_parameters(function):
+    """(name, default) of a function of the type stub, keyword-only ones left out."""
+    names = [a.arg for a in function.args.posonlyargs + function.args.args]
+    defaults = [ast.literal_eval(d) for d in function.args.defaults]
+    return list(zip(names, [None] * (len(names) - len(defaults)) + defaults))
+
+
+def module_parameters(function):
+    """(name, default) of the signature pybind11 puts first in the docstring."""
+    line = function.__doc__.splitlines()[0]
+    parameters = []
+    for part in line[line.index("(") + 1:line.rindex(") ->")].split(", "):
+        if part and not part.startswith("*"):
+            name, _, rest = part.partition(": ")
+            parameters.append((name, ast.literal_eval(rest.split(" = ")[1]) if " = " in rest
+                               else None))
+    return parameters
+
+
+def test_the_type_stub_is_the_modules():
+    stub = ast.parse((pathlib.Path(keldran.__file__).parent / "keldran.pyi").read_text())
+    public = {name for name in dir(keldran) if not name.startswith("_")}
+    defined = [node for node in stub.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))]
+    assert {node.name for node in defined} == public
+    assert isinstance(keldran.__version__, str)
+    for node in defined:
+        if isinstance(node, ast.FunctionDef):
+            assert stub_parameters(node) == module_parameters(getattr(keldran, node.name)), node.name
+            continue
+        kind = getattr(keldran, node.name)
+        members = [m for m in node.body if isinstance(m, ast.FunctionDef)]
+        properties = {m.name for m in members if any(
+            isinstance(d, ast.Name) and d.id == "property" for d in m.decorator_list)}
+        assert properties == {n for n in dir(kind) if isinstance(getattr(kind, n), property)}, node.name
+        for member in members:
+            if member.name not in properties:
+                assert stub_parameters(member) == module_parameters(getattr(kind, member.name)), (
+                    node.name, member.name)
+        assert getattr(kind, "__doc__"), node.name

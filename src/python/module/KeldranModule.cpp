@@ -40,9 +40,11 @@ py::object fromJson(const std::string& line) {
     return py::module_::import("json").attr("loads")(py::str(line));
 }
 
+// Told at the line that called the module: a function of the module has no
+// frame of its own.
 void warnEach(const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings)
-        if (PyErr_WarnEx(dataSetWarning, warning.c_str(), 2) != 0) throw py::error_already_set();
+        if (PyErr_WarnEx(dataSetWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
 }
 
 // A data set's samples as the program read them; the CSV's columns are made
@@ -87,6 +89,8 @@ DataSet openedDataSet(const std::string& argument) {
         *data = openDataSet(argument);
     }
     py::object metadata = fromJson(data->metadataLine);
+    // What the export command would warn of is told at once, as there.
+    warnEach(data->warnings);
     return DataSet{std::move(data), std::move(metadata), nullptr};
 }
 
@@ -332,8 +336,10 @@ PYBIND11_MODULE(keldran, m) {
                                 "A data set that cannot be read, converted or written; the "
                                 "message is the command line's.");
     dataSetWarning = newException(m, "DataSetWarning", PyExc_UserWarning,
-                                  "Something a data set lacks that its reading went past "
-                                  "(short channel files: the missing samples read as 0).");
+                                  "Something wrong with a data set that its reading or "
+                                  "conversion went past, as the commands warn of it: short "
+                                  "channel files (the missing samples read as 0), a TMAmode "
+                                  "other than 1 or 2 (every length change is 0).");
     py::register_exception_translator(translateFailures);
 
     py::class_<DataSet>(m, "DataSet", "One data set, read whole when it is opened.")
@@ -402,12 +408,13 @@ PYBIND11_MODULE(keldran, m) {
     m.def("open", &open, "path"_a,
           "Opens the data set that `path` names: the .DM file or the base path, in any case, "
           "as the commands take it. Raises FileNotFoundError when the header file is not "
-          "there, DataSetError when the data set cannot be read.");
+          "there, DataSetError when the data set cannot be read; each of its warnings is told "
+          "as DataSetWarning.");
     m.def("convert", &convert, "path"_a, "layout"_a = 1, "output_dir"_a = py::none(),
           "The data set converted as `keldran convert -l LAYOUT` does it. Without output_dir "
           "the output's bytes are returned; with it the .TMA file is written there as the "
-          "command writes it ('' for beside the data set) and its path returned. Short channel "
-          "files are told as DataSetWarning.");
+          "command writes it ('' for beside the data set) and its path returned. The command's "
+          "warnings are told as DataSetWarning.");
     m.def("scan", &scan, "directory"_a, "skip_errors"_a = false,
           "Every data set under `directory` and its directories (links to directories are not "
           "followed), opened as the iteration reaches it. With skip_errors a data set that "

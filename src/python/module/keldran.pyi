@@ -16,7 +16,7 @@ class DataSetError(Exception):
     """A data set that cannot be read, converted or written; the message is the command line's."""
 
 class DataSetWarning(UserWarning):
-    """Something a data set lacks that its reading went past (short channel files)."""
+    """Something wrong with a data set that its reading or conversion went past."""
 
 class DataSet:
     """One data set, read whole when it is opened."""
