@@ -280,23 +280,26 @@ TEST(WindowsBuild, WorkbooksHoldTheLinuxBuildsCells) {
     if (runCommand("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
         GTEST_SKIP() << "needs python3-openpyxl";
     TempDir dir;
+    // A folder named in Japanese, as on the lab's PCs: the library opens its
+    // files by their names in the ANSI code page, UTF-8 by the manifest.
+    const std::string folder = "出力";
     for (const char* side : {"linux", "windows"}) {
         fs::create_directory(dir / side);
         writeDataSets(dir / side);
-        fs::create_directory(dir / side / "out");
+        fs::create_directory(dir / side / folder);
     }
-    const std::string command = "export -q -f xlsx -o out SAMPLE LIMITS NOMODE ONE";
+    const std::string command = "export -q -f xlsx -o " + folder + " SAMPLE LIMITS NOMODE ONE";
     EXPECT_EQ(run(wine(), command, dir / "windows", dir / "windows" / "stdout"),
               run(quoted(KELDRAN_BINARY), command, dir / "linux", dir / "linux" / "stdout"));
-    const std::vector<std::string> written = batchtest::entriesOf(dir / "linux" / "out");
+    const std::vector<std::string> written = batchtest::entriesOf(dir / "linux" / folder);
     EXPECT_EQ(written.size(), 4u);
-    EXPECT_EQ(batchtest::entriesOf(dir / "windows" / "out"), written);  // no part files left
+    EXPECT_EQ(batchtest::entriesOf(dir / "windows" / folder), written);  // no part files left
     for (const std::string& name : written) {
         SCOPED_TRACE(name);
-        const std::string expected = cellsOf(dir / "linux" / "out" / name);
+        const std::string expected = cellsOf(dir / "linux" / folder / name);
         EXPECT_NE(expected.find("Data!A2 int 1"), std::string::npos) << expected.substr(0, 400);
         EXPECT_NE(expected.find("Metadata!"), std::string::npos);
-        EXPECT_TRUE(cellsOf(dir / "windows" / "out" / name) == expected) << "the cells differ";
+        EXPECT_TRUE(cellsOf(dir / "windows" / folder / name) == expected) << "the cells differ";
     }
 }
 
@@ -400,8 +403,8 @@ TEST(WindowsBuild, ADataSetDeeperThanTheOldPathLimitConverts) {
     EXPECT_TRUE(readFile(deep / "SAMPLE.TMA") == expected) << "SAMPLE.TMA differs";
 }
 
-// The application manifest (long paths), the version and the icon, read back
-// from the .exe by binutils' windres.
+// The application manifest (long paths, UTF-8 as the ANSI code page), the
+// version and the icon, read back from the .exe by binutils' windres.
 TEST(WindowsBuild, TheProgramDeclaresLongPathsAndCarriesItsVersionAndIcon) {
     if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
     std::string resources;
@@ -415,6 +418,8 @@ TEST(WindowsBuild, TheProgramDeclaresLongPathsAndCarriesItsVersionAndIcon) {
          {std::string("longPathAware xmlns=\"\"http://schemas.microsoft.com/SMI/2016/"
                       "WindowsSettings\"\">true</longPathAware>"),
           std::string("requestedExecutionLevel level=\"\"asInvoker\"\""),
+          std::string("<activeCodePage xmlns=\"\"http://schemas.microsoft.com/SMI/2019/"
+                      "WindowsSettings\"\">UTF-8</activeCodePage>"),
           "VALUE \"ProductVersion\", \"" + version + "\"", std::string("/* RT_GROUP_ICON */")})
         EXPECT_NE(resources.find(expected), std::string::npos) << expected;
 }
