@@ -157,6 +157,12 @@ def test_failures_are_exceptions_with_the_commands_message(data_sets, program, t
             assert raised.value.errno == 2
     with pytest.raises(FileNotFoundError):
         keldran.scan(tmp_path / "nodir")
+    # The host would end the name at a NUL and take another file, as Python's own calls refuse.
+    for call in (keldran.open, keldran.convert, keldran.scan):
+        with pytest.raises(ValueError, match="embedded null byte"):
+            call(missing_channel + "\0ignored")
+    with pytest.raises(ValueError, match="embedded null byte"):
+        keldran.open(data_sets["MACRO"]).analyze(blank="BLANK.DM\0")
 
 
 def test_bad_options_are_value_errors_with_the_commands_reason(data_sets, program):

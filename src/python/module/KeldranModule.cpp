@@ -28,9 +28,16 @@ namespace {
 PyObject* dataSetError = nullptr;
 PyObject* dataSetWarning = nullptr;
 
+// A NUL would end the name early at the host: another file than the one named.
+void refuseNul(const std::string& text) {
+    if (text.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+}
+
 // Paths as Python names them (str, bytes, os.PathLike) in host bytes, and back.
 std::string hostBytes(const py::object& path) {
-    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    std::string bytes = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+    refuseNul(bytes);
+    return bytes;
 }
 py::object pathText(const std::string& hostPath) {
     return py::module_::import("os").attr("fsdecode")(py::bytes(hostPath));
@@ -141,6 +148,7 @@ std::vector<std::string> analysisOptions(const py::kwargs& keywords) {
             options.insert(options.end(), {name, optionText(value)});
         }
     }
+    for (const std::string& option : options) refuseNul(option);
     return options;
 }
 
