@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include "numtext/DecimalDigits.h"
+
 namespace keldran {
 
 namespace {
@@ -21,7 +23,7 @@ struct DecimalValue {
 
 DecimalValue decimalOf(float value) {
     char text[kMaxFloatText];
-    const char* end = writeShortest(text, value);
+    const char* end = writeShortestExact(text, value);
     DecimalValue d;
     const char* at = text;
     if (at < end && *at == '-') {
@@ -87,8 +89,10 @@ unsigned __int128 timesPowerOfTen(std::uint64_t value, int power) {
 // single's rounding interval; every product of the test is exact (a midpoint
 // has 25 bits, 5^8 19), so only the one division rounds, to the double
 // nearest to the decimal, as a reader of the text makes it. A value half-way
-// between two candidates takes the text's path.
-constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+// between two candidates takes the text's path, and so does a power of two:
+// its interval is narrower below than above, so the nearest candidate may
+// lie outside while a farther one lies inside.
+constexpr double kDecimalScales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 float singleOfBits(uint32_t bits) {
     float value;
@@ -115,7 +119,7 @@ constexpr std::array<int, 256> kFirstDecimals = [] {
         double unit = 1;  // of the last place: 2^(exponent - 150), subnormals as 1
         for (int e = std::max(exponent, 1); e < 150; ++e) unit /= 2;
         for (int e = 150; e < exponent; ++e) unit *= 2;
-        while (first[exponent] < 8 && kPowersOfTen[first[exponent] + 1] * unit < 1)
+        while (first[exponent] < 8 && kDecimalScales[first[exponent] + 1] * unit < 1)
             ++first[exponent];
     }
     return first;
@@ -127,13 +131,14 @@ std::optional<Decimals> shortestDecimals(float value) {
     if (magnitude == 0) return Decimals{};
     uint32_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
+    if ((bits & 0x7fffffu) == 0) return std::nullopt;
     const double exact = magnitude;
     const double below = (exact + singleOfBits(bits - 1)) / 2;
     const double above = (exact + singleOfBits(bits + 1)) / 2;
     // A number on the interval's edge rounds to the single of even bits.
     const bool edgesIn = (bits & 1) == 0;
     for (int decimals = kFirstDecimals[bits >> 23]; decimals < 9; ++decimals) {
-        const double power = kPowersOfTen[decimals];
+        const double power = kDecimalScales[decimals];
         const double scaled = exact * power;
         const auto whole = static_cast<int64_t>(scaled);
         const double fraction = scaled - static_cast<double>(whole);
@@ -148,7 +153,7 @@ std::optional<Decimals> shortestDecimals(float value) {
 }
 
 double valueOfDecimals(const Decimals& d, float value) {
-    return std::copysign(d.units / kPowersOfTen[d.decimals], static_cast<double>(value));
+    return std::copysign(d.units / kDecimalScales[d.decimals], static_cast<double>(value));
 }
 
 // The Celsius text's value: kelvin and 273.15 at the finer scale are whole
@@ -156,16 +161,119 @@ double valueOfDecimals(const Decimals& d, float value) {
 double celsiusOfDecimals(const Decimals& k, float kelvin) {
     const int scale = std::max(k.decimals, 2);
     const double kelvinUnits =
-        std::copysign(k.units * kPowersOfTen[scale - k.decimals], static_cast<double>(kelvin));
-    const double difference = kelvinUnits - 27315.0 * kPowersOfTen[scale - 2];
-    return difference / kPowersOfTen[scale];
+        std::copysign(k.units * kDecimalScales[scale - k.decimals], static_cast<double>(kelvin));
+    const double difference = kelvinUnits - 27315.0 * kDecimalScales[scale - 2];
+    return difference / kDecimalScales[scale];
+}
+
+// The decimals of the shortest text: those the test began at may end in
+// zeros, which fewer decimals drop (the same number, so in the interval).
+Decimals leastDecimals(Decimals d) {
+    while (d.decimals > 0 && std::fmod(d.units, 10.0) == 0) {
+        d.units /= 10;
+        --d.decimals;
+    }
+    return d;
+}
+
+// units / 10^decimals: the divisors are constants, which cost a multiply.
+std::uint64_t wholeOf(std::uint64_t units, int decimals) {
+    switch (decimals) {
+        case 0:
+            return units;
+        case 1:
+            return units / 10;
+        case 2:
+            return units / 100;
+        case 3:
+            return units / 1000;
+        case 4:
+            return units / 10000;
+        case 5:
+            return units / 100000;
+        case 6:
+            return units / 1000000;
+        case 7:
+            return units / 10000000;
+        default:
+            return units / kPowersOfTen[decimals];
+    }
+}
+
+// units / 10^decimals in fixed notation; units below 2^53, no trailing zero
+// in the decimals.
+char* writeFixedDecimals(char* out, bool negative, std::uint64_t units, int decimals) {
+    if (negative) *out++ = '-';
+    const std::uint64_t whole = wholeOf(units, decimals);
+    const int wholeDigits = whole == 0 ? 1 : countDigits(whole);
+    writeDigits(out, whole, wholeDigits);
+    out += wholeDigits;
+    if (decimals == 0) return out;
+    *out++ = '.';
+    writeDigits(out, units - whole * kPowersOfTen[decimals], decimals);
+    return out + decimals;
+}
+
+char* writeFixedDecimals(char* out, bool negative, Decimals d) {
+    return writeFixedDecimals(out, negative, static_cast<std::uint64_t>(d.units), d.decimals);
+}
+
+// Whether to_chars writes the least decimals in fixed notation: when that is
+// no longer than the exponent form, "d.ddde-XX" (a single's exponent has two digits).
+bool fixedIsShortest(Decimals d) {
+    const auto units = static_cast<std::uint64_t>(d.units);
+    if (units == 0) return true;
+    const int digits = countDigits(units);
+    int significant = digits;
+    int fixedLength = digits;
+    if (d.decimals == 0) {
+        for (std::uint64_t u = units; u % 10 == 0; u /= 10) --significant;
+    } else {
+        fixedLength = digits > d.decimals ? digits + 1 : d.decimals + 2;
+    }
+    return fixedLength <= significant + (significant > 1 ? 1 : 0) + 4;
+}
+
+// magnitude x 10^-scale in fixed notation, trailing zeros dropped, as
+// writeScaled writes it.
+char* writeScaledDecimals(char* out, bool negative, std::uint64_t magnitude, int scale) {
+    if (magnitude == 0) {
+        *out++ = '0';
+        return out;
+    }
+    while (scale > 0 && magnitude % 10 == 0) {
+        magnitude /= 10;
+        --scale;
+    }
+    return writeFixedDecimals(out, negative, magnitude, scale);
+}
+
+// writeCelsiusOfKelvin's arithmetic in 64 bits: the units are below 2^51 and
+// are scaled by 100 at most.
+char* writeCelsiusOfDecimals(char* out, bool negative, Decimals k) {
+    const int scale = std::max(k.decimals, 2);
+    const std::uint64_t kUnits =
+        static_cast<std::uint64_t>(k.units) * kPowersOfTen[scale - k.decimals];
+    const std::uint64_t zeroCelsius = 27315 * kPowersOfTen[scale - 2];
+    if (negative) return writeScaledDecimals(out, true, kUnits + zeroCelsius, scale);
+    if (kUnits >= zeroCelsius) return writeScaledDecimals(out, false, kUnits - zeroCelsius, scale);
+    return writeScaledDecimals(out, true, zeroCelsius - kUnits, scale);
 }
 
 }  // namespace
 
-char* writeShortest(char* out, float value) {
+char* writeShortestExact(char* out, float value) {
     if (!std::isfinite(value)) return out;
     return std::to_chars(out, out + kMaxFloatText, value).ptr;
+}
+
+char* writeShortest(char* out, float value) {
+    if (!std::isfinite(value)) return out;
+    if (std::optional<Decimals> d = shortestDecimals(value)) {
+        const Decimals least = leastDecimals(*d);
+        if (fixedIsShortest(least)) return writeFixedDecimals(out, std::signbit(value), least);
+    }
+    return writeShortestExact(out, value);
 }
 
 char* writeShortest(char* out, double value) {
@@ -173,9 +281,9 @@ char* writeShortest(char* out, double value) {
     return std::to_chars(out, out + kMaxDoubleText, value).ptr;
 }
 
-char* writeShortestFixed(char* out, float value) {
+char* writeShortestFixedExact(char* out, float value) {
     if (!std::isfinite(value)) return out;
-    char* end = writeShortest(out, value);
+    char* end = writeShortestExact(out, value);
     if (std::memchr(out, 'e', static_cast<std::size_t>(end - out)) == nullptr) return end;
     const DecimalValue d = decimalOf(value);
     if (d.exponent >= 0) {
@@ -188,7 +296,21 @@ char* writeShortestFixed(char* out, float value) {
     return writeScaled(out, d.negative, d.digits, -d.exponent);
 }
 
+char* writeShortestFixed(char* out, float value) {
+    if (!std::isfinite(value)) return out;
+    if (const std::optional<Decimals> d = shortestDecimals(value))
+        return writeFixedDecimals(out, std::signbit(value), leastDecimals(*d));
+    return writeShortestFixedExact(out, value);
+}
+
 char* writeCelsiusOfKelvin(char* out, float kelvin) {
+    if (!std::isfinite(kelvin)) return out;
+    if (const std::optional<Decimals> k = shortestDecimals(kelvin))
+        return writeCelsiusOfDecimals(out, std::signbit(kelvin), *k);
+    return writeCelsiusOfKelvinExact(out, kelvin);
+}
+
+char* writeCelsiusOfKelvinExact(char* out, float kelvin) {
     if (!std::isfinite(kelvin)) return out;
     const DecimalValue k = decimalOf(kelvin);
     if (k.digits != 0 && (k.exponent < -25 || k.exponent > 24))

@@ -14,7 +14,10 @@ inline constexpr std::size_t kMaxFixedFloatText = 50;
 // Longest text of writeCelsiusOfKelvin: a sign, 35 whole digits, a point and two more.
 inline constexpr std::size_t kMaxCelsiusText = 40;
 
-// Writes the text at `out` and returns its end; a NaN or an infinity writes nothing.
+// Writes the text at `out` and returns its end; a NaN or an infinity writes
+// nothing. A single below 2^24 of at most eight decimals is written from its
+// decimal digits, found with a few exact products; the others, and every
+// double, through to_chars.
 char* writeShortest(char* out, float value);
 char* writeShortest(char* out, double value);
 
@@ -27,6 +30,12 @@ char* writeShortestFixed(char* out, float value);
 // value from 1e-16 to 1e24 in magnitude (a count scales to 2621.44 at most);
 // beyond, the shortest text of the double difference.
 char* writeCelsiusOfKelvin(char* out, float kelvin);
+
+// The three texts of a single from the digits of to_chars alone, which the
+// fast way must equal.
+char* writeShortestExact(char* out, float value);
+char* writeShortestFixedExact(char* out, float value);
+char* writeCelsiusOfKelvinExact(char* out, float kelvin);
 
 // The double nearest to the single's shortest text (0.1f gives 0.1, not
 // 0.100000001490116), so that a reader of doubles shows the single's digits.

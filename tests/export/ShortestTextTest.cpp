@@ -81,5 +81,59 @@ TEST(ShortestText, DoublesOfTheTextsAreWhatAReaderOfTheTextsGets) {
     }
 }
 
+// The fast texts against the texts of to_chars' digits: every value a data
+// set holds (each count at several resolutions, every sample's time at the
+// short sampling times and spread samples of longer ones), every power of
+// two and its neighbours (its interval is narrower below), singles spread
+// over every binade and random bit patterns.
+TEST(ShortestText, FastTextsAreThoseOfToCharsDigits) {
+    std::vector<float> values = {0.0f,        -0.0f,       1e5f,        1e6f,       -1e6f,
+                                 123e5f,      1e-4f,       1.234e-4f,   1e-5f,      1.5e-7f,
+                                 1e-8f,       16777215.0f, 16777216.0f, 9.9999995f, 0.099999994f,
+                                 131072.125f, 262144.375f, 1048576.25f};
+    for (int count = -32768; count <= 32767; ++count) {
+        const auto c = static_cast<int16_t>(count);
+        values.push_back(sampleTemperature(c));
+        for (float resolution : {0.1f, 0.002f, 0.0137f, 3.0f, 1e-5f})
+            values.push_back(sampleLength(c, resolution));
+    }
+    for (int16_t samplingTime = 1; samplingTime <= 1200; ++samplingTime)
+        for (int n = 1; n <= 32767; n += samplingTime <= 20 ? 1 : 61)
+            values.push_back(sampleTime(static_cast<int16_t>(n), samplingTime));
+    for (int e = -149; e <= 127; ++e) {
+        const float power = std::ldexp(1.0f, e);
+        for (float value : {power, std::nextafter(power, 0.0f), std::nextafter(power, INFINITY)})
+            values.insert(values.end(), {value, -value});
+    }
+    for (uint32_t bits = 0; bits < 0x7f800000u; bits += 16411) {
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        values.insert(values.end(), {value, -value});
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t bits = static_cast<uint32_t>(random());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    int mismatches = 0;
+    const auto same = [&](const char* what, float value, char* (*fast)(char*, float),
+                          char* (*exact)(char*, float)) {
+        char a[kMaxFixedFloatText], b[kMaxFixedFloatText];
+        const std::string fastText(a, fast(a, value)), exactText(b, exact(b, value));
+        if (fastText == exactText) return;
+        ADD_FAILURE() << what << " of " << std::hexfloat << value << ": " << fastText << " against "
+                      << exactText;
+        ++mismatches;
+    };
+    for (const float value : values) {
+        same("shortest", value, writeShortest, writeShortestExact);
+        same("fixed", value, writeShortestFixed, writeShortestFixedExact);
+        same("Celsius", value, writeCelsiusOfKelvin, writeCelsiusOfKelvinExact);
+        if (mismatches > 20) return;
+    }
+}
+
 }  // namespace
 }  // namespace keldran
