@@ -1,8 +1,11 @@
 #include "export/CsvExport.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "dataset/ChannelPair.h"
 #include "dataset/OutputWriter.h"
@@ -25,8 +28,6 @@ char* writeLengthPair(char* out, const SamplePoint& p, int16_t initialLengthUm) 
     if (initialLengthUm > 0) out = writeShortest(out, strainOf(p, initialLengthUm));
     return out;
 }
-
-constexpr std::size_t kMaxPairText = kMaxFloatText + 1 + std::max(kMaxCelsiusText, kMaxDoubleText);
 
 }  // namespace
 
@@ -58,51 +59,85 @@ uint32_t tenthsPerSampleOf(int16_t samplingTime) {
 
 }  // namespace
 
-CsvRowWriter::CsvRowWriter(int16_t initialLengthUm, int16_t samplingTime)
-    : initialLengthUm_(initialLengthUm), tenthsPerSample_(tenthsPerSampleOf(samplingTime)) {}
-
-// The temperature's pairs depend on the count alone: they stay.
-void CsvRowWriter::restart(int16_t initialLengthUm, int16_t samplingTime) {
-    initialLengthUm_ = initialLengthUm;
-    tenthsPerSample_ = tenthsPerSampleOf(samplingTime);
-    lengthByCount_.clear();
-}
-
-void CsvRowWriter::CountTexts::clear() {
-    for (uint16_t key : made_) where_[key] = 0;
-    made_.clear();
-    texts_.clear();
-}
-
-template <class MakePair>
-char* CsvRowWriter::CountTexts::copy(char* out, int16_t count, MakePair makePair) {
-    if (where_.empty()) where_.resize(65536);
-    uint32_t& at = where_[static_cast<uint16_t>(count)];
-    if (at == 0) {
-        made_.push_back(static_cast<uint16_t>(count));
-        char pair[kMaxPairText];
-        char* end = makePair(pair);
-        texts_.push_back(static_cast<char>(end - pair));
-        at = static_cast<uint32_t>(texts_.size());
-        texts_.append(pair, end);
+CsvRowWriter::KeyTexts<16>& CsvRowWriter::KeptTables::of(uint32_t input) {
+    int chosen = 0;
+    for (int t = 0; t < kKept; ++t) {
+        if (used[t] && inputs[t] == input) {
+            lastUse[t] = ++uses;
+            return tables[t];
+        }
+        if (!used[t] || (used[chosen] && lastUse[t] < lastUse[chosen])) chosen = t;
     }
-    const size_t size = static_cast<unsigned char>(texts_[at - 1]);
-    std::memcpy(out, texts_.data() + at, size);
-    return out + size;
+    tables[chosen].clear();
+    inputs[chosen] = input;
+    used[chosen] = true;
+    lastUse[chosen] = ++uses;
+    return tables[chosen];
 }
 
-char* CsvRowWriter::write(char* out, const SamplePoint& p, int16_t count0, int16_t count1) {
-    out = std::to_chars(out, out + 6, p.number).ptr;
+void CsvRowWriter::restart(const ScaleInputs& inputs, int16_t initialLengthUm) {
+    inputs_ = inputs;
+    initialLengthUm_ = initialLengthUm;
+    tenthsPerSample_ = tenthsPerSampleOf(inputs.samplingTime);
+    lengths_ = &lengthTables_.of(std::bit_cast<uint32_t>(inputs.resolution));
+    times_ = tenthsPerSample_ != 0 ? nullptr
+                                   : &timeTables_.of(static_cast<uint16_t>(inputs.samplingTime));
+    strains_.clear();
+}
+
+template <std::size_t Bytes>
+void CsvRowWriter::KeyTexts<Bytes>::clear() {
+    for (uint16_t key : made_) slots_[key].length = 0;
+    made_.clear();
+}
+
+template <std::size_t Bytes>
+template <class Make>
+char* CsvRowWriter::KeyTexts<Bytes>::copy(char* out, uint16_t key, Make make) {
+    if (!slots_) {
+        // calloc: zero pages from the system, touched only where written.
+        slots_.reset(static_cast<Slot*>(std::calloc(65536, sizeof(Slot))));
+        if (!slots_) throw std::bad_alloc();
+    }
+    Slot& slot = slots_[key];
+    if (slot.length != 0) {
+        std::memcpy(out, &slot, sizeof slot);
+        return out + slot.length;
+    }
+    char* end = make(out);
+    const auto length = static_cast<std::size_t>(end - out);
+    if (length != 0 && length < sizeof slot) {
+        std::memcpy(slot.text, out, length);
+        slot.length = static_cast<uint8_t>(length);
+        made_.push_back(key);
+    }
+    return end;
+}
+
+char* CsvRowWriter::write(char* out, int16_t n, int16_t count0, int16_t count1) {
+    out = std::to_chars(out, out + 6, n).ptr;
     *out++ = ',';
-    out = tenthsPerSample_ != 0 && p.number > 0
-              ? writeTenthsFixed(out, tenthsPerSample_ * static_cast<uint32_t>(p.number - 1))
-              : writeShortestFixed(out, p.timeSec);
+    if (tenthsPerSample_ != 0 && n > 0)
+        out = writeTenthsFixed(out, tenthsPerSample_ * static_cast<uint32_t>(n - 1));
+    else if (times_ != nullptr)
+        out = times_->copy(out, static_cast<uint16_t>(n), [&](char* text) {
+            return writeShortestFixed(text, sampleTime(n, inputs_.samplingTime));
+        });
+    else
+        out = writeShortestFixed(out, sampleTime(n, inputs_.samplingTime));
     *out++ = ',';
-    out = temperatureByCount_.copy(
-        out, count0, [&p](char* pair) { return writeTemperaturePair(pair, p.temperatureK); });
+    out = temperatures_.copy(out, static_cast<uint16_t>(count0), [&](char* text) {
+        return writeTemperaturePair(text, sampleTemperature(count0));
+    });
     *out++ = ',';
-    out = lengthByCount_.copy(
-        out, count1, [&](char* pair) { return writeLengthPair(pair, p, initialLengthUm_); });
+    const float length = sampleLength(count1, inputs_.resolution);
+    out = lengths_->copy(out, static_cast<uint16_t>(count1),
+                         [&](char* text) { return writeShortest(text, length); });
+    *out++ = ',';
+    if (initialLengthUm_ > 0)
+        out = strains_.copy(out, static_cast<uint16_t>(count1), [&](char* text) {
+            return writeShortest(text, strainOf(SamplePoint{n, 0, 0, length}, initialLengthUm_));
+        });
     *out++ = '\n';
     return out;
 }
@@ -150,15 +185,13 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
         std::string headerLine(kCsvHeaderLine);
         toDialect(headerLine.data(), headerLine.data() + headerLine.size(), dialect);
         appendOutput(output, headerLine.data(), headerLine.size());
-        const ScaleInputs inputs = scaleInputsOf(header);
         // Kept per thread, so that a batch makes its tables once.
-        thread_local CsvRowWriter rows(0);
-        rows.restart(header.TMAinitialLength, header.SamplingTime);
+        thread_local CsvRowWriter rows;
+        rows.restart(scaleInputsOf(header), header.TMAinitialLength);
         channels.forEachSample(header.MeasDataPoint,
                                [&](int16_t n, int16_t count0, int16_t count1) {
                                    char* at = reserveOutput(output, kMaxCsvRowBytes);
-                                   const SamplePoint p = scaleSample(n, count0, count1, inputs);
-                                   char* end = rows.write(at, p, count0, count1);
+                                   char* end = rows.write(at, n, count0, count1);
                                    toDialect(at, end, dialect);
                                    commitOutput(output, end);
                                });

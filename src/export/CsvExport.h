@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +20,10 @@ inline constexpr std::string_view kCsvHeaderLine =
     "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n";
 
 // Room that one row may take: six digits with a sign, the fixed time, two
-// singles, the Celsius text, a double, five commas and the line end.
+// singles, the Celsius text, a double, five commas and the line end, and 32
+// bytes that CsvRowWriter's copies may write beyond the row.
 inline constexpr std::size_t kMaxCsvRowBytes =
-    6 + kMaxFixedFloatText + 2 * kMaxFloatText + kMaxCelsiusText + kMaxDoubleText + 6;
+    6 + kMaxFixedFloatText + 2 * kMaxFloatText + kMaxCelsiusText + kMaxDoubleText + 6 + 32;
 
 // The two derived columns of a sample, from the texts of the values they
 // derive from, so that a reader of the CSV can repeat them: the exact
@@ -34,41 +37,70 @@ double strainOfLength(double lengthOfText, int16_t initialLengthUm);
 
 // Writes the rows of one data set, each at an `out` with room for
 // kMaxCsvRowBytes; returns the row's end. The strain field is empty when
-// initialLengthUm is 0 or negative. A run goes over a few thousand counts,
-// each met many times: the texts of a temperature or a length are made once
-// and copied after that.
+// initialLengthUm is 0 or negative. Every field but the sample number
+// depends on one key and few inputs, and a run meets each count many times:
+// each text is made once and copied after that. The texts stay across data
+// sets where their inputs do: the temperature's always, the length's for the
+// last few resolutions, the time's for the last few sampling times.
 class CsvRowWriter {
   public:
-    // With the header's SamplingTime, a time of whole tenths of a second
-    // (sampleTimeIsWholeTenths) is written from n with no single taken apart.
-    explicit CsvRowWriter(int16_t initialLengthUm, int16_t samplingTime = 0);
-    // The writer of another data set, its tables kept: only the entries
-    // made are cleared, so a batch allocates and zeroes them once.
-    void restart(int16_t initialLengthUm, int16_t samplingTime);
-    // The row of `p`, its pairs found by the sample's channel counts (each
-    // count always scales to the same single within a data set).
-    char* write(char* out, const SamplePoint& p, int16_t count0, int16_t count1);
+    CsvRowWriter() = default;
+    CsvRowWriter(const CsvRowWriter&) = delete;
+    CsvRowWriter& operator=(const CsvRowWriter&) = delete;
 
-  private:
-    // A single's text, a comma and the text of the double derived from it:
-    // the pairs by count: where each begins in one string, 0 when not made.
-    class CountTexts {
+    // The writer of a data set of these inputs, called before its first
+    // row; a time of whole tenths of a second (sampleTimeIsWholeTenths) is
+    // written from n with no single taken apart.
+    void restart(const ScaleInputs& inputs, int16_t initialLengthUm);
+    // The row of sample n of these counts: that of
+    // writeCsvRow(scaleSample(n, count0, count1, inputs), initialLengthUm).
+    char* write(char* out, int16_t n, int16_t count0, int16_t count1);
+
+    // The texts by key (a count's bits, or n), each in a slot of its own
+    // beside its neighbours' and copied whole: the row's room holds a slot
+    // beyond its end. A text too long for its slot is made each time.
+    template <std::size_t Bytes>
+    class KeyTexts {
       public:
-        // makePair(pair) writes the pair at `pair` and returns its end.
-        template <class MakePair>
-        char* copy(char* out, int16_t count, MakePair makePair);
+        // make(out) writes the key's text at out and returns its end.
+        template <class Make>
+        char* copy(char* out, uint16_t key, Make make);
         void clear();
 
       private:
-        std::vector<uint32_t> where_;  // 65536 entries, allocated at the first row
-        std::vector<uint16_t> made_;   // the entries set, by count
-        std::string texts_;
+        struct Slot {
+            char text[Bytes - 1];
+            uint8_t length;  // 0: not made
+        };
+        struct FreeSlots {
+            void operator()(Slot* slots) const { std::free(slots); }
+        };
+        std::unique_ptr<Slot[], FreeSlots> slots_;  // 65536, from the first text
+        std::vector<uint16_t> made_;                // the slots written
     };
 
-    int16_t initialLengthUm_;
-    uint32_t tenthsPerSample_ = 0;   // 0: the time through writeShortestFixed
-    CountTexts temperatureByCount_;  // temperature_K,temperature_C
-    CountTexts lengthByCount_;       // length_change_um,strain
+  private:
+    // A few tables of one kind, each made for one input (a sampling time, a
+    // resolution's bits), the least recently used one cleared for a new one.
+    struct KeptTables {
+        static constexpr int kKept = 8;
+        KeyTexts<16> tables[kKept];
+        uint32_t inputs[kKept] = {};
+        uint32_t lastUse[kKept] = {};
+        bool used[kKept] = {};
+        uint32_t uses = 0;
+        KeyTexts<16>& of(uint32_t input);
+    };
+
+    ScaleInputs inputs_;
+    int16_t initialLengthUm_ = 0;
+    uint32_t tenthsPerSample_ = 0;  // 0: the time through writeShortestFixed
+    KeyTexts<32> temperatures_;     // temperature_K,temperature_C by count
+    KeptTables lengthTables_;       // length_change_um by count, per resolution
+    KeptTables timeTables_;         // time_s by n, per sampling time
+    KeyTexts<16>* lengths_ = nullptr;
+    KeyTexts<16>* times_ = nullptr;
+    KeyTexts<32> strains_;  // the strain by count, for this data set only
 };
 
 // What writeShortestFixed writes for the single of tenths / 10 seconds, for

@@ -84,19 +84,26 @@ TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
     const int16_t counts[][2] = {{3727, 50}, {3727, 50}, {3727, 100}, {3728, 100},    {3728, 0},
                                  {0, 0},     {-1, 100},  {3727, 50},  {-32768, 32767}};
     // One writer for data sets in turn, as a batch keeps it: its texts of
-    // the last data set must not leak into the next one's rows.
-    CsvRowWriter writer(0);
-    const ScaleInputs runs[] = {{5, 0.002f}, {5, 0.002f}, {7, 0.1f}, {10, 0.002f}};
+    // the last data set must not leak into the next one's rows. More
+    // sampling times and resolutions than it keeps tables for, so that
+    // tables are cleared and made anew.
+    CsvRowWriter writer;
+    std::vector<ScaleInputs> runs = {
+        {5, 0.002f}, {5, 0.002f}, {7, 0.1f}, {10, 0.002f}, {7, 0.002f}};
+    for (int16_t samplingTime = 1; samplingTime <= 12; ++samplingTime)
+        runs.push_back({samplingTime, 0.001f * static_cast<float>(samplingTime)});
+    runs.push_back({7, 0.1f});
+    runs.push_back({-3, -0.5f});
     for (const ScaleInputs& inputs : runs)
-        for (int16_t length : {int16_t{5000}, int16_t{0}}) {
-            writer.restart(length, inputs.samplingTime);
+        for (int16_t length : {int16_t{5000}, int16_t{0}, int16_t{3}}) {
+            writer.restart(inputs, length);
             int16_t n = 0;
             for (const auto& c : counts) {
                 const SamplePoint p = scaleSample(++n, c[0], c[1], inputs);
                 char alone[kMaxCsvRowBytes], inRun[kMaxCsvRowBytes];
-                EXPECT_EQ(std::string(inRun, writer.write(inRun, p, c[0], c[1])),
+                ASSERT_EQ(std::string(inRun, writer.write(inRun, n, c[0], c[1])),
                           std::string(alone, writeCsvRow(alone, p, length)))
-                    << p.number << " " << length;
+                    << p.number << " " << inputs.samplingTime << " " << length;
             }
         }
 }
