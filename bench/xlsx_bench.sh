@@ -54,6 +54,18 @@ awk -v k="${MS[xlsx-1]}" -v p="${MS[openpyxl-1]}" \
     'BEGIN { printf "%-40s %8.1f ms  openpyxl %8.1f ms  %5.2fx  (goal <= 0.15x)\n", "one workbook", k, p, k / p }'
 awk -v a="${MS[xlsx-8-j1]}" -v b="${MS[xlsx-8-j4]}" \
     'BEGIN { printf "%-40s %8.1f ms  -j 4     %8.1f ms  %5.2fx  (goal >= 3x)\n", "eight workbooks on 4 cores, -j 1", a, b, a / b }'
+# Whether a lock or shared state holds the workers back: the CPU time of the
+# eight at both counts, and how often the -j 4 run waited (blocked, as on a
+# lock or the disk) and was preempted (its cores given to other work). The
+# same CPU time and a few dozen waits mean the workbooks do not wait on each
+# other; a ratio below 3x then comes from cores shared with other work.
+cpu() { rm -rf "$WORK/c"; mkdir "$WORK/c"; /usr/bin/time -f '%e %U %S %w %c' "$@" 2>&1 >/dev/null | tail -n 1; }
+read -r _ user1 sys1 _ _ < <(cpu taskset -c 0-3 "$KELDRAN" export -q -f xlsx -j 1 -o "$WORK/c" $EIGHT)
+read -r wall4 user4 sys4 waits4 preempted4 < <(cpu taskset -c 0-3 "$KELDRAN" export -q -f xlsx -j 4 -o "$WORK/c" $EIGHT)
+awk -v u1="$user1" -v s1="$sys1" -v w4="$wall4" -v u4="$user4" -v s4="$sys4" -v b="$waits4" -v p="$preempted4" \
+    'BEGIN { c1 = u1 + s1; c4 = u4 + s4
+        printf "%-40s %8.2f s   -j 4 %8.2f s  (-j 4: %.2f cores busy, %d waits, %d preemptions)\n",
+        "CPU time of the eight, -j 1", c1, c4, c4 / w4, b, p }'
 one=$(peak "$KELDRAN" export -q -f xlsx -o "$WORK/m" "$ONE")
 four=$(peak taskset -c 0-3 "$KELDRAN" export -q -f xlsx -j 4 -o "$WORK/m" $EIGHT)
 base=$(peak "$KELDRAN" info "$ONE")
