@@ -48,6 +48,11 @@ def check_alpha(driver, keldran, root):
     check(shown == wanted, "alpha(T) on the page differs from analyze --alpha")
     check(page(driver, "chart.data[1][1].length") == len(wanted), "alpha(T) is not the curve drawn")
     check("y=alpha" in driver.current_url, "the address lacks y=alpha")
+    # The strain waits for L0 from the metadata, which the curve's first drawing did not.
+    choose(driver, "y-axis", "strain")
+    wait_for(driver, lambda: page(driver, "chart.data[1][1][100] === curves[0].dl[100] / 5000"),
+             "the strain as dL/L0")
+    choose(driver, "y-axis", "alpha")
     # Time is no axis for alpha(T): choosing it goes back to the length change.
     choose(driver, "x-axis", "time")
     check(page(driver, "state.y") == "dl", "alpha(T) against time")
