@@ -22,12 +22,15 @@ struct PictureSize {
 
 inline constexpr int kSmallestPictureSide = 16;
 inline constexpr int kLargestPictureSide = 32767;  // cairo's limit for images
+// 400 MB of image at 4 bytes a pixel: beyond it a picture costs more than it shows.
+inline constexpr long long kLargestPicturePixels = 100'000'000;
 
 inline bool pictureSizeFits(PictureSize size) {
     auto fits = [](int side) {
         return side >= kSmallestPictureSide && side <= kLargestPictureSide;
     };
-    return fits(size.width) && fits(size.height);
+    return fits(size.width) && fits(size.height) &&
+           static_cast<long long>(size.width) * size.height <= kLargestPicturePixels;
 }
 
 // cairo could not make the picture (no memory, a failed stream), or this
@@ -42,7 +45,8 @@ class PictureError : public std::runtime_error {
 std::optional<PictureFormat> pictureFormatFor(std::string_view fileName);
 
 // The complete file. Each side of the size must lie within
-// kSmallestPictureSide..kLargestPictureSide (std::invalid_argument if not).
+// kSmallestPictureSide..kLargestPictureSide and the whole within
+// kLargestPicturePixels (std::invalid_argument if not).
 // Throws PictureError when cairo fails or is missing.
 std::string renderPicture(const PlotDescription& plot, PictureFormat format, PictureSize size = {});
 // The same with the curves from `curves`, each drawn as it comes, of which

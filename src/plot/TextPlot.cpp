@@ -161,8 +161,11 @@ std::vector<std::string> textPlotLines(const PlotDescription& plot,
     return textPlotLines(plot, options, curvesOf(plot));
 }
 
-std::vector<std::string> textPlotLines(const PlotDescription& plot, const TextPlotOptions& options,
+std::vector<std::string> textPlotLines(const PlotDescription& plot, const TextPlotOptions& asked,
                                        const CurveSource& curves) {
+    TextPlotOptions options = asked;
+    options.columns = std::min(options.columns, kLargestTextPlotSide);
+    options.rows = std::min(options.rows, kLargestTextPlotSide);
     std::vector<std::string> lines;
     if (options.rows < 1 || options.columns < 1) {
         lines.assign(static_cast<size_t>(std::max(options.rows, 0)), "");

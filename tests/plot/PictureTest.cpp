@@ -47,8 +47,12 @@ TEST(PictureTest, PngHasTheSizeAskedWithOrWithoutPoints) {
 }
 
 TEST(PictureTest, SizesOutsideTheLimitsAreRefused) {
-    const PictureSize sizes[] = {
-        {0, 800}, {1200, -1}, {kSmallestPictureSide - 1, 100}, {kLargestPictureSide + 1, 100}};
+    const PictureSize sizes[] = {{0, 800},
+                                 {1200, -1},
+                                 {kSmallestPictureSide - 1, 100},
+                                 {kLargestPictureSide + 1, 100},
+                                 {10001, 10000},
+                                 {kLargestPictureSide, kLargestPictureSide}};
     for (const PictureSize& size : sizes) {
         EXPECT_THROW(renderPicture(test::risingLinePlot(), PictureFormat::Svg, size),
                      std::invalid_argument);

@@ -156,6 +156,20 @@ TEST(TextPlotTest, FitsEverySizeExactlyWithAndWithoutColour) {
     }
 }
 
+// A window of 65535 x 65535 cells would take gigabytes: the plot stays at
+// kLargestTextPlotSide each way.
+TEST(TextPlotTest, AHugeWindowGetsAPlotOfTheLargestSize) {
+    const int sizes[][2] = {{4000, 3000}, {65535, 24}, {80, 1001}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+        const std::vector<std::string> lines = textPlotLines(fullPlot(), {size[0], size[1], false});
+        EXPECT_EQ(static_cast<int>(lines.size()), std::min(size[1], kLargestTextPlotSide));
+        int widest = 0;
+        for (const std::string& line : lines) widest = std::max(widest, displayWidth(line));
+        EXPECT_EQ(widest, std::min(size[0], kLargestTextPlotSide));
+    }
+}
+
 TEST(TextPlotTest, StatesTgAndCteUnderThePlotAndMarksThemInIt) {
     std::vector<std::string> lines = textPlotLines(fullPlot(), {80, 24, false});
     ASSERT_EQ(lines.size(), 24u);
