@@ -7,6 +7,9 @@
 //
 // Usage: make_cp932_table OUTPUT.cpp
 #include <iconv.h>
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -20,6 +23,14 @@
 #include <vector>
 
 namespace {
+
+std::string tableSource() {
+#if defined(__GLIBC__)
+    return std::string("glibc ") + gnu_get_libc_version() + " iconv CP932";
+#else
+    return "iconv CP932";
+#endif
+}
 
 constexpr char32_t kNone = 0xFFFFFFFF;
 
@@ -180,6 +191,7 @@ void writeTables(std::ostream& out, const Tables& t) {
         out << hex << (i % 6 == 5 ? "\n" : " ");
     }
     out << "};\nconst std::size_t kScalarCount = " << t.reverse.size() << ";\n\n"
+        << "const char kTableSource[] = \"" << tableSource() << "\";\n\n"
         << "}  // namespace keldran::cp932\n";
 }
 

@@ -87,8 +87,7 @@ std::optional<std::string>* textOf(analysis::AnalysisOptionTexts& texts, int id)
     }
 }
 
-std::optional<AnalyzeOptions> readOptions(std::span<const std::string> arguments) {
-    const ScannedLine line = scanOptions(arguments, kOptions);
+std::optional<AnalyzeOptions> readOptions(const ScannedLine& line) {
     analysis::AnalysisOptionTexts texts;
     AnalyzeOptions options;
     bool help = false;
@@ -182,31 +181,39 @@ DataSetOutcome analyzeOne(const std::string& argument, const AnalyzeOptions& opt
     return outcome;
 }
 
-}  // namespace
-
-int runAnalyzeCommand(std::span<const std::string> arguments) {
-    const std::optional<AnalyzeOptions> options = readOptions(arguments);
-    if (!options) return writeStandardOutput(*commandUsage("analyze")) == 0 ? 0 : 1;
+int runAnalyze(const AnalyzeOptions& options) {
     RunnerOptions runner;
-    runner.workers = options->workers;
+    runner.workers = options.workers;
     runner.quiet = true;
-    const bool separate = options->dataSets.size() > 1;
-    return runEachDataSet(options->dataSets, runner,
+    const bool separate = options.dataSets.size() > 1;
+    return runEachDataSet(options.dataSets, runner,
                           [&](const std::string& argument, size_t, RunProgress&) {
-                              return analyzeOne(argument, *options, separate);
+                              return analyzeOne(argument, options, separate);
                           });
 }
+
+}  // namespace
 
 std::string analysisJsonLine(const std::string& dataSet, std::span<const std::string> options) {
     std::vector<std::string> arguments(options.begin(), options.end());
     arguments.insert(arguments.end(), {"--", dataSet});
-    std::optional<AnalyzeOptions> line = readOptions(arguments);
+    std::optional<AnalyzeOptions> line = readOptions(scanOptions(arguments, kOptions));
     if (!line || line->dataSets.size() != 1 || line->output != Output::text || line->workers != 1)
         throw UsageError{
             "the analysis takes no data sets, --json, --report, --alpha, -j or --help among its "
             "options"};
     line->output = Output::json;
     return analyzeOne(line->dataSets.front(), *line, false).standardOutput;
+}
+
+std::span<const KnownOption> analyzeOptions() {
+    return kOptions;
+}
+
+CommandRun parseAnalyze(const ScannedLine& line) {
+    std::optional<AnalyzeOptions> options = readOptions(line);
+    if (!options) return {};
+    return [options = std::move(*options)] { return runAnalyze(options); };
 }
 
 }  // namespace keldran

@@ -2,13 +2,12 @@
 // each data set, as text or JSON Lines.
 #pragma once
 
-#include <span>
-#include <string>
+#include "cli/Commands.h"
 
 namespace keldran {
 
-// Reads the options after "analyze" and runs the command; throws UsageError.
-int runAnalyzeCommand(std::span<const std::string> arguments);
+std::span<const KnownOption> analyzeOptions();
+CommandRun parseAnalyze(const ScannedLine& line);
 
 // The line `analyze --json` prints for the one data set `dataSet`, of the
 // analysis options as the command line gives them (no data sets, no --json,

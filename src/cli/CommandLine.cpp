@@ -1,22 +1,20 @@
 #include "cli/CommandLine.h"
 
-#include <optional>
+#include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/AnalyzeCommand.h"
-#include "cli/ConvertCommand.h"
-#include "cli/ExportCommand.h"
-#include "cli/InfoCommand.h"
+#include "cli/Commands.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
-#include "cli/OptionValues.h"
-#include "cli/PlotCommand.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
-#include "cli/ViewCommand.h"
+#include "dataset/DataSetNames.h"
+#include "ground/Failure.h"
 #include "platform/HostArguments.h"
+#include "platform/HostFiles.h"
 #include "platform/HostOutput.h"
 
 namespace keldran {
@@ -24,170 +22,68 @@ namespace keldran {
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr size_t kMostEditsOfATypo = 2;
 
-enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kJson, kHelp, kVersion };
-
-constexpr KnownOption kLegacyOptions[] = {
-    {kLayout, 'l', "layout", true},  {kOutput, 'o', "output-dir", true},
-    {kQuiet, 'q', "quiet", false},   {kJobs, 'j', "jobs", true},
-    {kInfo, 0, "info", false},       {kHelp, 'h', "help", false},
-    {kVersion, 0, "version", false},
-};
-constexpr KnownOption kConvertOptions[] = {
-    {kLayout, 'l', "layout", true}, {kOutput, 'o', "output-dir", true},
-    {kQuiet, 'q', "quiet", false},  {kJobs, 'j', "jobs", true},
-    {kHelp, 'h', "help", false},
-};
-constexpr KnownOption kInfoOptions[] = {{kJson, 0, "json", false}, {kHelp, 'h', "help", false}};
-
-// What one command line asks for, once read.
-struct Request {
-    enum class Action { convert, info, help, version } action = Action::convert;
-    std::string helpTopic;  // empty: the whole program
-    ConvertOptions convert;
-    bool json = false;  // info --json
-    bool layoutGiven = false;
-    bool outputGiven = false;
-};
-
-void readLayout(const std::string& value, Request& request) {
-    const std::optional<Layout> layout =
-        value.size() == 1 ? layoutOfNumber(value[0] - '0') : std::nullopt;
-    if (!layout) throw UsageError{"the layout must be 1 or 2, not '" + value + "'"};
-    request.convert.layout = *layout;
-    request.layoutGiven = true;
-}
-
-void readOutput(const std::string& value, Request& request) {
-    const OutputOption output = outputOption(value);
-    request.convert.outputDirectory = output.directory;
-    request.convert.toStandardOutput = output.toStandardOutput;
-    request.outputGiven = true;
-}
-
-// The options in the order typed: the first bad one is the one reported.
-void readOptions(const ScannedLine& line, Request& request) {
-    bool help = false;
-    bool version = false;
-    for (const ScannedOption& option : line.options) {
-        switch (option.id) {
-            case kScanError:
-                throw UsageError{option.value};
-            case kLayout:
-                readLayout(option.value, request);
-                break;
-            case kOutput:
-                readOutput(option.value, request);
-                break;
-            case kQuiet:
-                request.convert.quiet = true;
-                break;
-            case kJobs:
-                request.convert.workers = workersOption(option.value);
-                break;
-            case kInfo:
-                request.action = Request::Action::info;
-                break;
-            case kJson:
-                request.json = true;
-                break;
-            case kHelp:
-                help = true;
-                break;
-            case kVersion:
-                version = true;
-                break;
+// Letters inserted, removed or replaced to turn one word into the other.
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
         }
     }
-    request.convert.dataSets = line.operands;
-    if (help)
-        request.action = Request::Action::help;
-    else if (version)
-        request.action = Request::Action::version;
+    return row[b.size()];
 }
 
-void checkDataSets(const Request& request) {
-    if (request.action == Request::Action::help || request.action == Request::Action::version)
-        return;
-    if (request.action == Request::Action::info && (request.layoutGiven || request.outputGiven))
-        throw UsageError{"--info writes no file: it takes neither -l nor -o"};
-    const ConvertOptions& c = request.convert;
-    if (c.dataSets.empty()) throw UsageError{"no data set named"};
-    if (c.toStandardOutput && c.dataSets.size() > 1)
-        throw UsageError{"-o - writes one data set to standard output, not " +
-                         std::to_string(c.dataSets.size())};
-}
-
-Request readCommand(const std::string& command, std::span<const std::string> rest) {
-    Request request;
-    if (command == "help") {
-        request.action = Request::Action::help;
-        if (rest.size() > 1) throw UsageError{"help takes one command name"};
-        if (!rest.empty() && !commandUsage(rest[0]))
-            throw UsageError{"no command named '" + rest[0] + "'"};
-        if (!rest.empty()) request.helpTopic = rest[0];
-        return request;
+bool namesAFile(const std::string& word) {
+    if (factsOf(word).exists) return true;
+    try {
+        return factsOf(nameDataSet(word, {}, true).headerPath).exists;
+    } catch (const Failure&) {
+        return false;
     }
-    request.helpTopic = command;
-    if (command == "info") {
-        readOptions(scanOptions(rest, kInfoOptions), request);
-        if (request.action != Request::Action::help) request.action = Request::Action::info;
-    } else {
-        readOptions(scanOptions(rest, kConvertOptions), request);
+}
+
+// A first word that is no command and no file but near a command's name is
+// a typo of it: nothing is run for it.
+void refuseMistypedCommand(const std::string& word) {
+    if (word.empty() || word[0] == '-') return;
+    const Command* nearest = nullptr;
+    size_t fewest = kMostEditsOfATypo + 1;
+    for (const Command& command : commands()) {
+        const size_t edits = editDistance(word, command.name);
+        if (edits < fewest) {
+            fewest = edits;
+            nearest = &command;
+        }
     }
-    checkDataSets(request);
-    return request;
-}
-
-bool isCommandName(const std::string& word) {
-    return word == "help" || commandUsage(word).has_value();
-}
-
-int writeText(const std::string& text) {
-    return writeStandardOutput(text) == 0 ? 0 : 1;
-}
-
-int perform(const Request& request) {
-    switch (request.action) {
-        case Request::Action::help:
-            return writeText(request.helpTopic.empty() ? usageText()
-                                                       : *commandUsage(request.helpTopic));
-        case Request::Action::version:
-            return writeText(versionText());
-        case Request::Action::info:
-            prepareCommandSignals();
-            return runInfo(request.convert.dataSets, request.json);
-        case Request::Action::convert:
-            break;
-    }
-    prepareCommandSignals();
-    return runConvert(request.convert);
+    if (!nearest || namesAFile(word)) return;
+    throw UsageError{"unknown command '" + word + "' (did you mean '" + std::string(nearest->name) +
+                     "'?)"};
 }
 
 int runArguments(std::vector<std::string> arguments) {
     std::vector<std::string> unmatched;
     arguments = expandWildcards(arguments, unmatched);
-    const bool withCommand = !arguments.empty() && isCommandName(arguments[0]);
-    const std::string helpHint = withCommand && arguments[0] != "help"
+    const Command* named = arguments.empty() ? nullptr : commandNamed(arguments[0]);
+    const Command& command = named ? *named : lineWithoutCommand();
+    const std::string helpHint = named && named->name != "help"
                                      ? "keldran " + arguments[0] + " --help"
                                      : std::string("keldran --help");
     try {
         if (!unmatched.empty()) throw UsageError{"no file matches " + unmatched.front()};
-        if (!withCommand) arguments = namesOfDrop(arguments);
-        Request request;
+        if (!named) arguments = namesOfDrop(arguments);
         const std::span<const std::string> rest =
-            arguments.empty() ? std::span<const std::string>() : std::span(arguments).subspan(1);
-        if (withCommand && arguments[0] == "analyze") return runAnalyzeCommand(rest);
-        if (withCommand && arguments[0] == "plot") return runPlotCommand(rest);
-        if (withCommand && arguments[0] == "export") return runExportCommand(rest);
-        if (withCommand && arguments[0] == "view") return runViewCommand(rest);
-        if (withCommand) {
-            request = readCommand(arguments[0], rest);
-        } else {
-            readOptions(scanOptions(arguments, kLegacyOptions), request);
-            checkDataSets(request);
-        }
-        return perform(request);
+            named ? std::span<const std::string>(arguments).subspan(1)
+                  : std::span<const std::string>(arguments);
+        if (!named && !arguments.empty()) refuseMistypedCommand(arguments[0]);
+        const CommandRun run = command.parse(scanOptions(rest, command.options));
+        return run ? run() : writeHelp(command.usage());
     } catch (const UsageError& error) {
         writeStandardError("keldran: " + printableName(error.reason) + "\nTry '" + helpHint +
                            "' for more information.\n");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Commands.h"
 #include "dataset/SampleLines.h"
 
 namespace keldran {
@@ -19,5 +20,11 @@ struct ConvertOptions {
 
 // Converts every data set in the order given; 0 when all converted, 1 when any failed.
 int runConvert(const ConvertOptions& options);
+
+// `convert`'s options; the line without a command takes those and --info
+// and --version. Both are read by parseConvert.
+std::span<const KnownOption> convertOptions();
+std::span<const KnownOption> optionsWithoutCommand();
+CommandRun parseConvert(const ScannedLine& line);
 
 }  // namespace keldran

@@ -74,7 +74,10 @@ bool tell(CommandMessages& messages, const Result& result) {
         return false;
     }
     if (!result.outcome.standardOutput.empty()) {
-        if (writeStandardOutput(result.outcome.standardOutput) != 0) return false;
+        if (int err = writeStandardOutput(result.outcome.standardOutput); err != 0) {
+            tellError(messages, standardOutputFailure(err));
+            return false;
+        }
     }
     for (const std::string& warning : result.outcome.warnings) tellWarning(messages, warning);
     return !result.outcome.failed;

@@ -48,8 +48,7 @@ struct ExportOptions {
     std::vector<std::string> dataSets;
 };
 
-std::optional<ExportOptions> readOptions(std::span<const std::string> arguments) {
-    const ScannedLine line = scanOptions(arguments, kOptions);
+std::optional<ExportOptions> readOptions(const ScannedLine& line) {
     ExportOptions options;
     bool help = false;
     for (const ScannedOption& option : line.options) {
@@ -158,23 +157,30 @@ DataSetOutcome exportOne(const std::string& argument, size_t index, const Export
     return outcome;
 }
 
-}  // namespace
-
-int runExportCommand(std::span<const std::string> arguments) {
-    const std::optional<ExportOptions> options = readOptions(arguments);
-    if (!options) return writeStandardOutput(*commandUsage("export")) == 0 ? 0 : 1;
+int runExport(const ExportOptions& options) {
     prepareCommandSignals();
     RunnerOptions runner;
-    runner.workers = options->workers;
-    runner.quiet = options->quiet || options->toStandardOutput;
+    runner.workers = options.workers;
+    runner.quiet = options.quiet || options.toStandardOutput;
     runner.doneWord = "exported";
-    const NamedDataSets named =
-        nameEveryDataSet(options->dataSets, options->outputDirectory, options->toStandardOutput,
-                         dataExtension(*options));
-    return runEachDataSet(options->dataSets, runner,
+    const NamedDataSets named = nameEveryDataSet(options.dataSets, options.outputDirectory,
+                                                 options.toStandardOutput, dataExtension(options));
+    return runEachDataSet(options.dataSets, runner,
                           [&](const std::string& argument, size_t index, RunProgress& run) {
-                              return exportOne(argument, index, *options, named, run);
+                              return exportOne(argument, index, options, named, run);
                           });
+}
+
+}  // namespace
+
+std::span<const KnownOption> exportOptions() {
+    return kOptions;
+}
+
+CommandRun parseExport(const ScannedLine& line) {
+    std::optional<ExportOptions> options = readOptions(line);
+    if (!options) return {};
+    return [options = std::move(*options)] { return runExport(options); };
 }
 
 }  // namespace keldran

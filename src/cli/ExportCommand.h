@@ -2,12 +2,11 @@
 // header's parameters beside it as JSON.
 #pragma once
 
-#include <span>
-#include <string>
+#include "cli/Commands.h"
 
 namespace keldran {
 
-// Reads the options after "export" and runs the command; throws UsageError.
-int runExportCommand(std::span<const std::string> arguments);
+std::span<const KnownOption> exportOptions();
+CommandRun parseExport(const ScannedLine& line);
 
 }  // namespace keldran

@@ -2,7 +2,9 @@
 
 #include "cli/DataSetMetadata.h"
 #include "cli/Messages.h"
+#include "cli/OptionValues.h"
 #include "cli/ReportText.h"
+#include "cli/UsageError.h"
 #include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
 #include "export/ExportMetadata.h"
@@ -14,16 +16,32 @@ namespace keldran {
 
 namespace {
 
+enum OptionId : int { kJson, kHelp };
+
+constexpr KnownOption kOptions[] = {{kJson, 0, "json", false}, {kHelp, 'h', "help", false}};
+
+// Titles as `head` writes them: a blank line before each but the first.
+struct Titles {
+    bool shown = false;
+    bool first = true;
+};
+
+std::string titleOf(const std::string& headerPath, Titles& titles) {
+    if (!titles.shown) return {};
+    std::string title = (titles.first ? "==> " : "\n==> ") + printableName(headerPath) + " <==\n";
+    titles.first = false;
+    return title;
+}
+
 // Writes one data set's report; false when the data set counts as failed.
-bool reportOne(const std::string& argument, bool withTitle, CommandMessages& messages) {
+bool reportOne(const std::string& argument, Titles& titles, CommandMessages& messages) {
     const DataSetFiles files = nameDataSet(argument, {}, true);
     const MeasurementHeader header = readHeaderFile(files.headerPath);
     const ReportCapture capture = captureParameterReport(header);
-    std::string text = withTitle ? "==> " + printableName(files.headerPath) + " <==\n" : "";
+    std::string text = titleOf(files.headerPath, titles);
     text += reportText(capture);
     if (int err = writeStandardOutput(text); err != 0)
-        raiseFailure(failureNumberForHostError(err),
-                     "cannot write standard output: " + hostErrorText(err));
+        raiseFailure(failureNumberForHostError(err), standardOutputFailure(err));
     if (!capture.failure) return true;
     const Failure& stop = *capture.failure;
     tellError(messages,
@@ -36,21 +54,21 @@ bool reportOne(const std::string& argument, bool withTitle, CommandMessages& mes
 void metadataOne(const std::string& argument) {
     const ReadDataSet set = readDataSetHeader(argument, {}, true, ".TMA");
     if (int err = writeStandardOutput(metadataLine(metadataOf(set, std::nullopt))); err != 0)
-        raiseFailure(failureNumberForHostError(err),
-                     "cannot write standard output: " + hostErrorText(err));
+        raiseFailure(failureNumberForHostError(err), standardOutputFailure(err));
 }
 
 }  // namespace
 
 int runInfo(const std::vector<std::string>& dataSets, bool json) {
     CommandMessages messages = startMessages(0, true);
-    const bool withTitles = dataSets.size() > 1;
+    Titles titles;
+    titles.shown = dataSets.size() > 1;
     bool anyFailed = false;
     for (const std::string& argument : dataSets) {
         try {
             if (json)
                 metadataOne(argument);
-            else if (!reportOne(argument, withTitles, messages))
+            else if (!reportOne(argument, titles, messages))
                 anyFailed = true;
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));
@@ -58,6 +76,25 @@ int runInfo(const std::vector<std::string>& dataSets, bool json) {
         }
     }
     return anyFailed ? 1 : 0;
+}
+
+std::span<const KnownOption> infoOptions() {
+    return kOptions;
+}
+
+CommandRun parseInfo(const ScannedLine& line) {
+    bool json = false;
+    bool help = false;
+    for (const ScannedOption& option : line.options) {
+        if (option.id == kScanError) throw UsageError{option.value};
+        json = json || option.id == kJson;
+        help = help || option.id == kHelp;
+    }
+    if (help) return {};
+    return [json, dataSets = dataSetOperands(line.operands)] {
+        prepareCommandSignals();
+        return runInfo(dataSets, json);
+    };
 }
 
 }  // namespace keldran

@@ -70,6 +70,10 @@ void finishMessages(CommandMessages& messages, int done, int failed, std::string
                        std::to_string(failed) + " failed\n");
 }
 
+std::string standardOutputFailure(int err) {
+    return "cannot write standard output: " + hostErrorText(err);
+}
+
 std::string failureText(const Failure& failure, std::string_view fileName) {
     if (!failure.detail.empty()) return failure.detail;
     return std::string(fileName) + ": " + failureReason(failure.number);

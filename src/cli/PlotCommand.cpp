@@ -69,6 +69,11 @@ plot::PictureSize readSize(const std::string& value) {
         throw UsageError{"--size must be WIDTHxHEIGHT, each " +
                          std::to_string(plot::kSmallestPictureSide) + " to " +
                          std::to_string(plot::kLargestPictureSide) + ", not '" + value + "'"};
+    if (static_cast<long long>(width) * height > plot::kLargestPicturePixels)
+        throw UsageError{"--size " + value + " is " +
+                         std::to_string(static_cast<long long>(width) * height) +
+                         " pixels, more than the " + std::to_string(plot::kLargestPicturePixels) +
+                         " a picture may have"};
     return {width, height};
 }
 
@@ -80,8 +85,7 @@ void readChoice(const std::string& value, const char* option, const char* first,
     isSecond = value == second;
 }
 
-std::optional<PlotOptions> readOptions(std::span<const std::string> arguments) {
-    const ScannedLine line = scanOptions(arguments, kOptions);
+std::optional<PlotOptions> readOptions(const ScannedLine& line) {
     PlotOptions options;
     analysis::AnalysisOptionTexts texts;
     bool help = false;
@@ -222,7 +226,11 @@ int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
     for (const std::string& warning : figure.warnings) tellWarning(messages, warning);
     if (!options.output) {
         const std::string text = plot::renderTextPlot(figure.plot, window);
-        return writeStandardOutput(text) == 0 ? figure.status : 1;
+        if (int err = writeStandardOutput(text); err != 0) {
+            tellError(messages, standardOutputFailure(err));
+            return 1;
+        }
+        return figure.status;
     }
     std::string bytes;
     try {
@@ -237,36 +245,44 @@ int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
     return figure.status;
 }
 
-}  // namespace
-
-int runPlotCommand(std::span<const std::string> arguments) {
-    const std::optional<PlotOptions> options = readOptions(arguments);
-    if (!options) return writeStandardOutput(*commandUsage("plot")) == 0 ? 0 : 1;
+int runPlot(const PlotOptions& options) {
     prepareCommandSignals();
     CommandMessages messages = startMessages(0, true);
     const plot::TextPlotOptions text = textPlotSize();
     // Many curves in the text plot are read twice, to keep only what shows.
     const bool cutDown =
-        options->dataSets.size() > 1 && !options->output && !options->axes.alphaOnY;
+        options.dataSets.size() > 1 && !options.output && !options.axes.alphaOnY;
     std::vector<FigureDataSet> sets;
     bool anyFailed = false;
-    for (const std::string& argument : options->dataSets) {
+    for (const std::string& argument : options.dataSets) {
         try {
-            sets.push_back(readDataSet(argument, *options, messages));
-            if (cutDown) keepExtentSamples(sets.back(), options->axes);
+            sets.push_back(readDataSet(argument, options, messages));
+            if (cutDown) keepExtentSamples(sets.back(), options.axes);
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));
             anyFailed = true;
         }
     }
     if (anyFailed) return 1;  // no picture of part of what was asked
-    if (cutDown && !readAgainCutDown(*options, text, sets, messages)) return 1;
+    if (cutDown && !readAgainCutDown(options, text, sets, messages)) return 1;
     try {
-        return draw(*options, text, sets, messages);
+        return draw(options, text, sets, messages);
     } catch (const Failure& failure) {
-        tellError(messages, failureText(failure, *options->output));
+        tellError(messages, failureText(failure, *options.output));
         return 1;
     }
+}
+
+}  // namespace
+
+std::span<const KnownOption> plotOptions() {
+    return kOptions;
+}
+
+CommandRun parsePlot(const ScannedLine& line) {
+    std::optional<PlotOptions> options = readOptions(line);
+    if (!options) return {};
+    return [options = std::move(*options)] { return runPlot(options); };
 }
 
 }  // namespace keldran

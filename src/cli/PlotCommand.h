@@ -2,12 +2,11 @@
 // or right in the terminal, with the analysis drawn over them.
 #pragma once
 
-#include <span>
-#include <string>
+#include "cli/Commands.h"
 
 namespace keldran {
 
-// Reads the options after "plot" and runs the command; throws UsageError.
-int runPlotCommand(std::span<const std::string> arguments);
+std::span<const KnownOption> plotOptions();
+CommandRun parsePlot(const ScannedLine& line);
 
 }  // namespace keldran

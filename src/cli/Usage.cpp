@@ -1,9 +1,13 @@
 #include "cli/Usage.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "BuildInfo.h"
 #include "cli/BuildFeatures.h"
+#include "cli/Commands.h"
+#include "codepage/Cp932Tables.h"
+#include "platform/HostOutput.h"
 
 namespace keldran {
 
@@ -12,15 +16,28 @@ namespace {
 constexpr std::string_view kConvertOptions =
     "  -l, --layout N          1: comma file with a header line (the default);\n"
     "                          2: tab file of temperature and length change\n"
-    "  -o, --output-dir DIR    write NAME.TMA into DIR instead of beside the data set;\n"
-    "                          -o - writes the text of one data set to standard output\n"
+    "  -o, --output-dir DIR    write NAME.TMA into DIR, not beside the data set;\n"
+    "                          -o - writes one data set's text to standard output\n"
     "  -q, --quiet             no progress line and no summary on a terminal\n"
-    "  -j, --jobs N            convert N data sets at a time (default 1; 0: one per core);\n"
+    "  -j, --jobs N            convert N at a time (default 1; 0: one per core);\n"
     "                          messages still come in the order of the arguments\n";
 
 constexpr std::string_view kDataSetNames =
     "A data set is named by its .DM file or by its base path without extension;\n"
     "names match in any case.";
+
+// "  NAME        what it does", one line per command.
+std::string commandList() {
+    std::string list;
+    for (const Command& command : commands()) {
+        std::string name(command.name);
+        name.resize(std::max<size_t>(name.size() + 1, 12), ' ');
+        list += "  " + name + std::string(command.summary) + "\n";
+    }
+    return list;
+}
+
+}  // namespace
 
 std::string convertUsage() {
     return "Usage: keldran convert [-l 1|2] [-o DIR|-] [-q] [-j N] FILE.DM...\n"
@@ -61,15 +78,15 @@ std::string exportUsage() {
            "NAME.json with every parameter of its header, or NAME.xlsx with both inside.\n"
            "\n"
            "  -f, --format F          csv (the default): sample,time_s,temperature_K,\n"
-           "                          temperature_C,length_change_um,strain; xlsx: a workbook\n"
-           "                          with a Data and a Metadata sheet and a chart\n"
+           "                          temperature_C,length_change_um,strain; xlsx: a\n"
+           "                          workbook with a Data and a Metadata sheet and a chart\n"
            "      --csv-dialect D     comma (the default), or excel-semicolon: ';' between\n"
            "                          fields and ',' before decimals, for a decimal comma\n"
            "  -o, --output-dir DIR    write into DIR instead of beside the data set;\n"
            "                          -o - writes the CSV of one data set to standard output\n"
            "      --no-metadata       no NAME.json\n"
            "  -q, --quiet             no progress line and no summary on a terminal\n"
-           "  -j, --jobs N            export N data sets at a time (default 1; 0: one per core)\n"
+           "  -j, --jobs N            export N at a time (default 1; 0: one per core)\n"
            "  -h, --help              show this text\n"
            "\n" +
            std::string(kDataSetNames) +
@@ -121,9 +138,9 @@ std::string analyzeUsage() {
 }
 
 std::string plotUsage() {
-    return "Usage: keldran plot [-o FILE.svg|FILE.png|FILE.pdf] [--size WxH] [--x "
-           "temperature|time]\n"
-           "                    [--y length|strain|alpha] [--length UM] [--celsius]\n"
+    return "Usage: keldran plot [-o FILE.svg|FILE.png|FILE.pdf] [--size WxH]\n"
+           "                    [--x temperature|time] [--y length|strain|alpha]\n"
+           "                    [--length UM] [--celsius]\n"
            "                    [--cte A:B]... [--tg A1:A2,B1:B2 | --tg auto] FILE.DM...\n"
            "Draws the curves of the data sets on one set of axes: into a picture, or in the\n"
            "terminal in braille dots when no -o is given.\n"
@@ -140,7 +157,7 @@ std::string plotUsage() {
            "                          transition found)\n"
            "  -h, --help              show this text\n"
            "\n"
-           "Temperatures as for keldran analyze (25C is in degrees Celsius). " +
+           "Temperatures as for keldran analyze (25C is in degrees Celsius).\n" +
            std::string(kDataSetNames) +
            "\n"
            "Exit status: 0 when everything was drawn, 1 when a data set could not be read\n"
@@ -167,26 +184,24 @@ std::string viewUsage() {
            "Example: keldran view --no-browser data/\n";
 }
 
-}  // namespace
+std::string helpUsage() {
+    return "Usage: keldran help [COMMAND]\n"
+           "Shows the help of the program, or of one command (as keldran COMMAND --help).\n"
+           "\n"
+           "  -h, --help              show this text\n"
+           "\n"
+           "Example: keldran help export\n";
+}
 
 std::string usageText() {
     return "Usage: keldran                                  the interactive converter\n"
            "       keldran COMMAND [OPTIONS] FILE.DM...     run a command\n"
            "       keldran [-l 1|2] [-o DIR] FILE.DM...     convert each data set\n"
-           "       keldran --info FILE.DM...                print each data set's parameter "
-           "report\n"
+           "       keldran --info FILE.DM...                the parameter report of each\n"
            "       keldran --help | --version\n"
            "\n"
-           "Commands:\n"
-           "  convert     each data set into NAME.TMA (as without a command)\n"
-           "  info        the parameter report of each data set (--json: its metadata)\n"
-           "  export      each data set as CSV or XLSX, with its metadata as JSON\n"
-           "  analyze     the expansion coefficient and the glass transition of each data set\n"
-           "  plot        the curves as a picture or in the terminal\n"
-           "  view        the archive and its curves in a browser\n"
-           "  help        the help of a command: keldran help COMMAND\n"
-           "\n" +
-           std::string(kConvertOptions) +
+           "Commands:\n" +
+           commandList() + "\n" + std::string(kConvertOptions) +
            "      --info              the parameter report of each data set, as UTF-8 text\n"
            "  -h, --help              show this text\n"
            "      --version           show the version\n"
@@ -207,20 +222,17 @@ std::string versionNumber() {
 
 std::string versionText() {
     std::string text = "keldran " KELDRAN_VERSION " (built " KELDRAN_BUILD_DATE ")\n";
-    text += "libraries: nlohmann-json " + std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
+    text += "libraries: cairo " KELDRAN_CAIRO_VERSION ", Pango " KELDRAN_PANGO_VERSION
+            ", libxlsxwriter " KELDRAN_XLSXWRITER_VERSION ",\n           nlohmann-json " +
+            std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
             std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
-            std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", code page tables from glibc iconv\n";
+            std::to_string(NLOHMANN_JSON_VERSION_PATCH) + "\n";
+    text += "code page tables: from " + std::string(cp932::kTableSource) + "\n";
     return text;
 }
 
-std::optional<std::string> commandUsage(std::string_view command) {
-    if (command == "convert") return convertUsage();
-    if (command == "info") return infoUsage();
-    if (command == "export") return exportUsage();
-    if (command == "analyze") return analyzeUsage();
-    if (command == "plot") return plotUsage();
-    if (command == "view") return viewUsage();
-    return std::nullopt;
+int writeHelp(const std::string& text) {
+    return writeStandardOutput(text) == 0 ? 0 : 1;
 }
 
 }  // namespace keldran

@@ -1,9 +1,7 @@
 // The help texts of the command line, each ending in a line end.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace keldran {
 
@@ -11,7 +9,15 @@ std::string usageText();
 std::string versionText();
 // The version alone ("1.0").
 std::string versionNumber();
-// The help of one command; nothing for a name that is no command.
-std::optional<std::string> commandUsage(std::string_view command);
+// The help of each command.
+std::string convertUsage();
+std::string infoUsage();
+std::string exportUsage();
+std::string analyzeUsage();
+std::string plotUsage();
+std::string viewUsage();
+std::string helpUsage();
+// Writes a help or version text to standard output; the exit status.
+int writeHelp(const std::string& text);
 
 }  // namespace keldran

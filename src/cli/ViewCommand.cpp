@@ -62,8 +62,7 @@ void readListen(const std::string& value, ViewOptions& options) {
     options.port = std::stoi(port);
 }
 
-std::optional<ViewOptions> readOptions(std::span<const std::string> arguments) {
-    const ScannedLine line = scanOptions(arguments, kOptions);
+std::optional<ViewOptions> readOptions(const ScannedLine& line) {
     ViewOptions options;
     bool help = false;
     for (const ScannedOption& option : line.options) {
@@ -144,18 +143,26 @@ int serve(const ViewOptions& options, const view::Archive& archive) {
     return 128 + signalNumber;
 }
 
-}  // namespace
-
-int runViewCommand(std::span<const std::string> arguments) {
-    const std::optional<ViewOptions> options = readOptions(arguments);
-    if (!options) return writeStandardOutput(*commandUsage("view")) == 0 ? 0 : 1;
+int runView(const ViewOptions& options) {
     try {
-        const view::Archive archive(options->roots);
-        return serve(*options, archive);
+        const view::Archive archive(options.roots);
+        return serve(options, archive);
     } catch (const Failure& failure) {
         writeStandardError("keldran: " + printableName(failure.detail) + "\n");
         return 1;
     }
+}
+
+}  // namespace
+
+std::span<const KnownOption> viewOptions() {
+    return kOptions;
+}
+
+CommandRun parseView(const ScannedLine& line) {
+    std::optional<ViewOptions> options = readOptions(line);
+    if (!options) return {};
+    return [options = std::move(*options)] { return runView(options); };
 }
 
 }  // namespace keldran

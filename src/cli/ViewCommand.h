@@ -2,12 +2,11 @@
 // loopback address until Ctrl+C.
 #pragma once
 
-#include <span>
-#include <string>
+#include "cli/Commands.h"
 
 namespace keldran {
 
-// Reads the options after "view" and serves; throws UsageError.
-int runViewCommand(std::span<const std::string> arguments);
+std::span<const KnownOption> viewOptions();
+CommandRun parseView(const ScannedLine& line);
 
 }  // namespace keldran

@@ -36,5 +36,7 @@ extern const PairEntry kPairTable[];  // sorted by code
 extern const std::size_t kPairCount;
 extern const ScalarEntry kScalarTable[];  // sorted by scalar
 extern const std::size_t kScalarCount;
+// The converter the tables were made from: "glibc 2.36 iconv CP932".
+extern const char kTableSource[];
 
 }  // namespace keldran::cp932

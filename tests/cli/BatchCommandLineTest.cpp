@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <regex>
 
-#include "support/CommandFixture.h"
+#include "cli/BuildFeatures.h"
+#include "cli/Commands.h"
 #include "cli/Usage.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {
@@ -37,6 +40,12 @@ TEST(BatchCommandLine, UsageErrorsExitWithTwoAndSayWhy) {
         {"-o '' A", "the output directory is an empty name"},
         {"--info -l 2 A", "--info writes no file: it takes neither -l nor -o"},
         {"--info -o out A", "--info writes no file: it takes neither -l nor -o"},
+        {"exprot A", "unknown command 'exprot' (did you mean 'export'?)"},
+        {"halp", "unknown command 'halp' (did you mean 'help'?)"},
+        {"inof A", "unknown command 'inof' (did you mean 'info'?)"},
+        {"analyse A", "unknown command 'analyse' (did you mean 'analyze'?)"},
+        {"help exprot", "no command named 'exprot'"},
+        {"help info plot", "help takes one command name"},
     };
     TempDir dir;
     for (const Case& c : kCases) {
@@ -64,6 +73,92 @@ TEST(BatchCommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, versionText());
     EXPECT_EQ(run.out.rfind("keldran ", 0), 0u);
+}
+
+// A mistyped command runs nothing; a data set of a name near a command's is
+// still a data set.
+TEST(BatchCommandLine, AMistypedCommandIsRefusedUnlessItNamesADataSet) {
+    TempDir dir;
+    writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 1), {1}, {1});
+    writeDataSet(dir.path(), "plots", simpleHeader(1, 5, 1), {1}, {1});
+    ProgramRun run = runKeldran("exprot SAMPLE", dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "keldran: unknown command 'exprot' (did you mean 'export'?)\n"
+              "Try 'keldran --help' for more information.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "SAMPLE.TMA"));
+    run = runKeldran("plots SAMPLE", dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "plots.TMA"));
+}
+
+TEST(BatchCommandLine, HelpHasAHelpOfItsOwn) {
+    TempDir dir;
+    for (const char* arguments : {"help --help", "help -h", "help help"}) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run = runKeldran(arguments, dir.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, helpUsage());
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(runKeldran("help", dir.path()).out, usageText());
+    EXPECT_EQ(runKeldran("help plot", dir.path()).out, plotUsage());
+}
+
+// Columns of a line of UTF-8 text: one per character.
+size_t columnsOf(std::string_view line) {
+    size_t columns = 0;
+    for (const char byte : line) columns += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return columns;
+}
+
+TEST(BatchCommandLine, EveryHelpLineFitsEightyColumns) {
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"keldran --help", lineWithoutCommand().usage()}, {"--version", versionText()}};
+    for (const Command& command : commands())
+        texts.emplace_back(std::string(command.name) + " --help", command.usage());
+    for (const auto& [what, text] : texts) {
+        SCOPED_TRACE(what);
+        size_t start = 0;
+        while (start < text.size()) {
+            const size_t end = text.find('\n', start);
+            ASSERT_NE(end, std::string::npos) << "the text ends in a line end";
+            const std::string_view line = std::string_view(text).substr(start, end - start);
+            EXPECT_LE(columnsOf(line), 80u) << line;
+            start = end + 1;
+        }
+    }
+}
+
+// The version of each library as another tool reports it.
+std::string reportedVersion(const std::string& command) {
+    std::string output;
+    if (test::runCommand(command, &output) != 0) return "(" + command + " failed)";
+    return output.substr(0, output.find_first_of(" \n"));
+}
+
+TEST(BatchCommandLine, VersionNamesEveryLibraryAndTheSourceOfTheCodePageTables) {
+    const std::string text = runKeldran("--version", TempDir().path()).out;
+    ASSERT_TRUE(kBuildHasPictures && kBuildHasXlsx) << "the Linux build has every library";
+    EXPECT_NE(text.find("cairo " + reportedVersion("pkg-config --modversion cairo") + ","),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Pango " + reportedVersion("pkg-config --modversion pango") + ","),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("libxlsxwriter " +
+                        reportedVersion("sed -n 's/^#define LXW_VERSION \"\\(.*\\)\"/\\1/p' "
+                                        "/usr/include/xlsxwriter.h") +
+                        ","),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("nlohmann-json [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << text;
+    EXPECT_NE(
+        text.find("code page tables: from glibc " +
+                  reportedVersion("getconf GNU_LIBC_VERSION | cut -d' ' -f2") + " iconv CP932\n"),
+        std::string::npos)
+        << text;
 }
 
 TEST(BatchCommandLine, AFileNamedLikeAnOptionFollowsDoubleDash) {

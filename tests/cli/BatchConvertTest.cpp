@@ -221,16 +221,27 @@ TEST(BatchConvert, AWriteThatFailsPartWayLeavesTheOldFileAndNoTemporary) {
     }
 }
 
-TEST(BatchConvert, AFullStandardOutputFails) {
+TEST(BatchConvert, AFullStandardOutputFailsAndSaysWhy) {
     TempDir dir;
-    writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 2), {1, 2}, {3, 4});
+    writeDataSet(dir.path(), "SAMPLE", simpleHeader(1, 5, 200), spreadCounts(200, 7),
+                 spreadCounts(200, 8));
     const std::string toFullDevice = "sh -c 'exec \"$0\" \"$@\" >/dev/full' ";
-    ProgramRun run = runKeldran("-o - SAMPLE", dir.path(), {}, toFullDevice);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "keldran: cannot write output file standard output: disk full\n");
-    run = runKeldran("--info SAMPLE", dir.path(), {}, toFullDevice);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "keldran: cannot write standard output: disk full\n");
+    const std::string standardOutput = "keldran: cannot write standard output: disk full\n";
+    const std::pair<const char*, std::string> kCases[] = {
+        {"-o - SAMPLE", "keldran: cannot write output file standard output: disk full\n"},
+        {"export -o - SAMPLE", "keldran: cannot write output file standard output: disk full\n"},
+        {"--info SAMPLE", standardOutput},
+        {"info --json SAMPLE", standardOutput},
+        {"analyze SAMPLE", standardOutput},
+        {"analyze --json --cte 300:400 SAMPLE", standardOutput},
+        {"plot SAMPLE", standardOutput},
+    };
+    for (const auto& [arguments, message] : kCases) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun run = runKeldran(arguments, dir.path(), {}, toFullDevice);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, message);
+    }
 }
 
 TEST(BatchConvert, FailedDataSetsDoNotStopTheOthers) {

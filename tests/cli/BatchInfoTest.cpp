@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "support/CommandFixture.h"
 #include "cli/ReportText.h"
+#include "support/CommandFixture.h"
 
 namespace keldran {
 namespace {
@@ -89,13 +89,14 @@ TEST(BatchInfo, ShowsControlBytesAndShiftJisFieldsAsText) {
     EXPECT_EQ(run.err, "");
 }
 
+// As `head` does: a blank line before every title but the first.
 TEST(BatchInfo, SeveralDataSetsEachGetATitle) {
     TempDir dir;
     writeFile(dir / "A.DM", simpleHeader(1, 10, 7));
     writeFile(dir / "B.dm", simpleHeader(2, 10, 7));
     const ProgramRun run = runKeldran("--info A.DM b", dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string titleB = "==> B.dm <==\n";
+    const std::string titleB = "\n\n==> B.dm <==\n";
     ASSERT_EQ(run.out.rfind("==> A.DM <==\n", 0), 0u) << run.out;
     const size_t atB = run.out.find(titleB);
     ASSERT_NE(atB, std::string::npos) << run.out;
@@ -103,8 +104,8 @@ TEST(BatchInfo, SeveralDataSetsEachGetATitle) {
     const std::string firstOfB = " TMAmode%= 2  = High :MICRO     Resolution= .002  um\n";
     EXPECT_EQ(run.out.substr(13, firstOfA.size()), firstOfA);
     EXPECT_EQ(run.out.substr(atB + titleB.size(), firstOfB.size()), firstOfB);
-    // 18 lines each: the titles aside, nothing else is written.
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 + 2 * 18);
+    // 18 lines each: the titles and the blank line aside, nothing else is written.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 + 1 + 2 * 18);
 }
 
 TEST(BatchInfo, AReportThatCannotBeCompletedStopsWhereItStoppedAndFails) {
@@ -115,9 +116,9 @@ TEST(BatchInfo, AReportThatCannotBeCompletedStopsWhereItStoppedAndFails) {
     EXPECT_EQ(run.status, 1);
     const std::string expectedStart = std::string("==> CTRL.DM <==\n") + kAwkwardFirstLines +
                                       " Sampling Time= .5 sec.   RecorderDerivativeTime=\n"
-                                      "==> GOOD.DM <==\n";
+                                      "\n==> GOOD.DM <==\n";
     EXPECT_EQ(run.out.substr(0, expectedStart.size()), expectedStart);
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 + 4 + 1 + 18);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 + 1 + 4 + 1 + 18);
     ASSERT_NE(run.err.find("\n"), std::string::npos);
     const std::string first = run.err.substr(0, run.err.find('\n'));
     EXPECT_EQ(first.rfind("keldran: the parameter report of CTRL.DM stops: ", 0), 0u) << first;

@@ -36,6 +36,10 @@ TEST(PlotCommand, UsageErrorsExitWithTwoAndDrawNothing) {
     const char* kCases[][2] = {
         {"-o ramp.gif R", "the picture must be a .svg, .png or .pdf file, not 'ramp.gif'"},
         {"--size 10x10 R", "--size must be WIDTHxHEIGHT, each 16 to 32767, not '10x10'"},
+        {"--size 32767x32767 R",
+         "--size 32767x32767 is 1073676289 pixels, more than the 100000000 a picture may have"},
+        {"--size 10001x10000 R",
+         "--size 10001x10000 is 100010000 pixels, more than the 100000000 a picture may have"},
         {"--x heat R", "--x must be temperature or time, not 'heat'"},
         {"--x time --tg auto R", "--cte and --tg need --x temperature"},
         {"-o r.png", "no data set named"},
