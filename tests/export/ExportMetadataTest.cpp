@@ -255,5 +255,34 @@ TEST(ExportMetadata, FieldTableNamesEveryMemberOnce) {
     EXPECT_EQ(headerJson(MeasurementHeader{}).size(), 36u);
 }
 
+// The README's table of dates is what the program reads: each row's cells,
+// `MeasuredDate`, `MeasuredTime` and `measured_at`, in code spans or empty.
+TEST(HeaderTexts, TheDatesOfTheReadmeReadAsItSays) {
+    const std::string readme = test::readFile(std::string(KELDRAN_SOURCE_DIR) + "/README.md");
+    size_t at = readme.find("<!-- dates:");
+    ASSERT_NE(at, std::string::npos);
+    const auto cell = [](std::string_view text) {
+        const size_t open = text.find('`');
+        if (open == std::string_view::npos) return std::string();
+        return std::string(text.substr(open + 1, text.find('`', open + 1) - open - 1));
+    };
+    int rows = 0;
+    at = readme.find("\n|---", at);
+    for (at = readme.find('\n', at + 1) + 1; readme.compare(at, 1, "|") == 0;
+         at = readme.find('\n', at) + 1) {
+        const std::string line = readme.substr(at, readme.find('\n', at) - at);
+        std::vector<std::string> cells;
+        size_t start = 1;
+        for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1)
+            cells.push_back(cell(std::string_view(line).substr(start, bar - start)));
+        ASSERT_EQ(cells.size(), 3u) << line;
+        SCOPED_TRACE(line);
+        const std::optional<std::string> read = measuredAtIso(cells[0], cells[1]);
+        EXPECT_EQ(read.value_or("null"), cells[2]);
+        ++rows;
+    }
+    EXPECT_GE(rows, 5);
+}
+
 }  // namespace
 }  // namespace keldran

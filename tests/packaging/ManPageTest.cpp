@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "ground/Messages.h"
+#include "codepage/Cp932.h"
 #include "dialogue/DataSetChoice.h"
 #include "dialogue/LineEntry.h"
-#include "codepage/Cp932.h"
+#include "ground/Messages.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -34,6 +34,20 @@ TEST(ManPage, RendersWithoutAWarningAtTheUsualWidths) {
     for (int width : {78, 100, 132}) {
         std::string unused, warnings;
         EXPECT_EQ(renderPage(width, unused, &warnings), 0) << "width " << width;
+        EXPECT_EQ(warnings, "") << "width " << width;
+    }
+}
+
+// As a reader's man(1) shows it, at the widths of the usual terminals.
+TEST(ManPage, ManShowsItWithoutAWarning) {
+    if (test::runCommand("command -v man >/dev/null") != 0) GTEST_SKIP() << "man is not installed";
+    for (int width : {60, 80, 132}) {
+        std::string warnings;
+        const int status = test::runCommand("MANWIDTH=" + std::to_string(width) +
+                                                " man --warnings -E UTF-8 -l -Tutf8 -Z '" +
+                                                kManPage + "' 2>&1 >/dev/null",
+                                            &warnings);
+        EXPECT_EQ(status, 0) << "width " << width;
         EXPECT_EQ(warnings, "") << "width " << width;
     }
 }
