@@ -7,7 +7,8 @@
 namespace keldran {
 
 // The address of `symbol` in the module named `name` ("keldran-pictures"),
-// loaded at the first call from beside the program or from ../lib/keldran/;
+// loaded at the first call from beside the program or from
+// ../lib/keldran/modules/;
 // null, with `error` set, when there is none.
 void* moduleSymbol(const std::string& name, const char* symbol, std::string& error);
 

@@ -33,15 +33,16 @@ if [[ -z $build_dir ]]; then
     cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >"$tmp/configure.log" ||
         { cat "$tmp/configure.log"; fail "configure"; }
-    cmake --build "$build_dir" -j4 --target keldran >"$tmp/build.log" ||
+    cmake --build "$build_dir" -j4 --target keldran_installed_parts >"$tmp/build.log" ||
         { tail -n 40 "$tmp/build.log"; fail "build"; }
 fi
 
 # The files an install gives under ROOT (a prefix, or a DESTDIR and its prefix).
 check_tree() {
     local root=$1 what=$2 f
-    for f in bin/keldran share/man/man1/keldran.1 share/bash-completion/completions/keldran \
-        share/doc/keldran/README.md share/doc/keldran/LICENSE; do
+    for f in bin/keldran share/man/man1/keldran.1.gz share/bash-completion/completions/keldran \
+        share/doc/keldran/README.md share/doc/keldran/LICENSE share/doc/keldran/copyright \
+        share/doc/keldran/changelog.gz; do
         [[ -f $root/$f ]] || fail "$what: no $f"
     done
     [[ -x $root/bin/keldran ]] || fail "$what: bin/keldran is not executable"
@@ -49,16 +50,16 @@ check_tree() {
     version=$("$root/bin/keldran" --version) || fail "$what: keldran --version failed"
     [[ $version == keldran* ]] || fail "$what: keldran --version says '$version'"
     echo "$what: $(head -n 1 <<<"$version")"
-    # The pictures come from the module the install puts in lib/keldran/.
+    # The pictures come from the module the install puts in lib/keldran/modules/.
     if [[ -e $build_dir/keldran-pictures.so ]]; then
-        [[ -f $root/lib/keldran/keldran-pictures.so ]] || fail "$what: no lib/keldran/keldran-pictures.so"
+        [[ -f $root/lib/keldran/modules/keldran-pictures.so ]] || fail "$what: no lib/keldran/modules/keldran-pictures.so"
         "$root/bin/keldran" plot -o "$tmp/$what.png" "$source_dir/examples/SAMPLE.DM" ||
             fail "$what: keldran plot -o cannot draw with the installed module"
         [[ -s $tmp/$what.png ]] || fail "$what: no picture"
     fi
     # So do the workbooks, from theirs.
     if [[ -e $build_dir/keldran-xlsx.so ]]; then
-        [[ -f $root/lib/keldran/keldran-xlsx.so ]] || fail "$what: no lib/keldran/keldran-xlsx.so"
+        [[ -f $root/lib/keldran/modules/keldran-xlsx.so ]] || fail "$what: no lib/keldran/modules/keldran-xlsx.so"
         mkdir -p "$tmp/$what-xlsx"
         "$root/bin/keldran" export -q -f xlsx -o "$tmp/$what-xlsx" "$source_dir/examples/SAMPLE.DM" ||
             fail "$what: keldran export -f xlsx cannot write with the installed module"
@@ -83,7 +84,7 @@ assert len(keldran.open(sys.argv[2])) == 3000' "$site" "$source_dir/examples/SAM
         local found
         found=$(MANPATH=$root/share/man man -w keldran 2>/dev/null) ||
             fail "$what: man -w keldran finds no page under share/man"
-        [[ $found == "$root/share/man/man1/keldran.1"* ]] || fail "$what: man found $found"
+        [[ $found == "$root/share/man/man1/keldran.1.gz" ]] || fail "$what: man found $found"
     fi
 }
 
@@ -114,9 +115,25 @@ step "cpack -G DEB"
 (cd "$tmp" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$tmp/package") \
     >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack"; }
 debs=("$tmp"/package/*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single .deb: ${debs[*]}"
-deb=${debs[0]}
-echo "package: $(basename "$deb")"
+[[ -f ${debs[0]} ]] || fail "cpack made no .deb"
+deb=
+for candidate in "${debs[@]}"; do
+    echo "package: $(basename "$candidate")"
+    [[ $(dpkg-deb -f "$candidate" Package) == keldran ]] && deb=$candidate
+done
+[[ -n $deb ]] || fail "no package is named keldran"
+
+# Every package passes lintian: no error, no warning (an override in the
+# package says why it is one).
+if command -v lintian >/dev/null; then
+    for candidate in "${debs[@]}"; do
+        step "lintian $(basename "$candidate")"
+        lintian --fail-on error,warning --tag-display-limit 0 "$candidate" ||
+            fail "lintian finds fault with $(basename "$candidate")"
+    done
+else
+    echo "(lintian is not installed: the packages are not checked)"
+fi
 
 [[ $(dpkg-deb -f "$deb" Package) == keldran ]] || fail "the package is not named keldran"
 [[ $(dpkg-deb -f "$deb" Section) == science ]] || fail "the section is not science"
@@ -152,8 +169,8 @@ done < <(for binary in "$build_dir/keldran" "$build_dir"/keldran-pictures.so "$b
 done | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }' | sort -u)
 
 listing=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/keldran ./usr/share/man/man1/keldran.1 \
-    ./usr/share/bash-completion/completions/keldran ./usr/share/doc/keldran/LICENSE; do
+for f in ./usr/bin/keldran ./usr/share/man/man1/keldran.1.gz \
+    ./usr/share/bash-completion/completions/keldran ./usr/share/doc/keldran/copyright; do
     grep -q " $f\$" <<<"$listing" || fail "the package lacks $f"
 done
 

@@ -25,7 +25,7 @@ std::string programDirectory() {
 void* openModule(const std::string& name, std::string& error) {
     const std::string directory = programDirectory();
     for (const std::string& path :
-         {directory + "/" + name + ".so", directory + "/../lib/keldran/" + name + ".so"}) {
+         {directory + "/" + name + ".so", directory + "/../lib/keldran/modules/" + name + ".so"}) {
         if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
         const char* why = ::dlerror();
         error = why ? why : "cannot load " + path;
