@@ -8,11 +8,11 @@ add_custom_target(keldran_installed_parts ALL)
 add_dependencies(keldran_installed_parts keldran)
 
 install(TARGETS keldran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The picture and workbook modules, where the program looks for them:
+# The picture, workbook and viewer modules, where the program looks for them:
 # ../lib/keldran/modules/ from bin/. One level below lib/keldran/, as CPack
 # gives a package ldconfig calls for any library right in a folder of lib/,
 # and these are the program's own.
-foreach(module keldran-pictures keldran-xlsx)
+foreach(module keldran-pictures keldran-xlsx keldran-viewer)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION lib/keldran/modules)
     add_dependencies(keldran_installed_parts ${module})

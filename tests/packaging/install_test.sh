@@ -77,6 +77,11 @@ assert keldran.__file__.startswith(sys.argv[1]), keldran.__file__
 assert len(keldran.open(sys.argv[2])) == 3000' "$site" "$source_dir/examples/SAMPLE.DM" ||
             fail "$what: the installed Python module does not open the example"
     fi
+    # And the viewer's server from its own.
+    if [[ -e $build_dir/keldran-viewer.so ]]; then
+        [[ -f $root/lib/keldran/modules/keldran-viewer.so ]] ||
+            fail "$what: no lib/keldran/modules/keldran-viewer.so"
+    fi
     # The completion registers itself in a plain bash.
     bash -c "source '$root/share/bash-completion/completions/keldran' && complete -p keldran" \
         >/dev/null || fail "$what: the completion registers nothing"
