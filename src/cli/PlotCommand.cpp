@@ -213,6 +213,9 @@ plot::TextPlotOptions textPlotSize() {
         text.rows = number("LINES", 24);
     }
     text.rows = std::max(1, text.rows - 1);  // the shell's prompt keeps the last row
+    // As the plot caps them, so that the cut-down samples are those it draws.
+    text.columns = std::min(text.columns, plot::kLargestTextPlotSide);
+    text.rows = std::min(text.rows, plot::kLargestTextPlotSide);
     const std::optional<std::string> noColor = environmentText("NO_COLOR");
     const std::optional<std::string> term = environmentText("TERM");
     text.colour = standardOutputIsTerminal() && !(noColor && !noColor->empty()) && term &&
