@@ -43,10 +43,10 @@ void ColumnTexts::reset(const LayoutColumn& column, ColumnEnd end, std::size_t k
     column_ = column;
     end_ = end;
     samplingTime_ = samplingTime;
-    tenthsPerSample_ = column.value == ColumnValue::time && column.writeTenths &&
-                               sampleTimeIsWholeTenths(samplingTime)
-                           ? static_cast<uint32_t>(samplingTime)
-                           : 0;
+    tenthsPerSample_ =
+        column.value == ColumnValue::time && column.writeTenths && timeTextIsOfTenths(samplingTime)
+            ? static_cast<uint32_t>(samplingTime)
+            : 0;
     resolutionBits_ = std::bit_cast<uint32_t>(resolution);
 }
 

@@ -99,6 +99,14 @@ static_assert(std::size(kLayouts) == kLayoutCount);
 
 }  // namespace
 
+bool timeTextIsOfTenths(int16_t samplingTime) {
+    // Up to 10 s the largest time, 327660 s, is a single within 2^-5 s of
+    // its tenths (half a unit of the product and 32766 halves of the
+    // step's), inside the 0.05 s that rounds to them; its tenths stay
+    // below 10^7, which writeFileTimeTenths writes from the units.
+    return sampleTimeIsWholeTenths(samplingTime) || (samplingTime >= 1 && samplingTime <= 100);
+}
+
 int layoutIndex(Layout layout) {
     for (int i = 0; i < kLayoutCount; ++i)
         if (kLayouts[i].layout == layout) return i;

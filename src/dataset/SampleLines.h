@@ -39,9 +39,16 @@ struct LayoutColumn {
     ColumnValue value;
     char* (*write)(char* out, float value);  // at most kMaxNumberText bytes
     // For a time column: the same text from the time in whole tenths of a
-    // second, where sampleTimeIsWholeTenths says that is the time; else null.
+    // second, where timeTextIsOfTenths says that is the text; else null.
     char* (*writeTenths)(char* out, uint32_t tenths) = nullptr;
 };
+
+// Whether a time column's writeTenths(samplingTime x (n - 1)) is its write of
+// sampleTime(n, samplingTime) for every n: where the time is whole tenths
+// (sampleTimeIsWholeTenths), and for every sampling time up to 10 s, whose
+// single lies so near its tenths that the one decimal rounds to them (a
+// test goes through every n of each).
+bool timeTextIsOfTenths(int16_t samplingTime);
 
 inline constexpr int kMaxLayoutColumns = 3;
 

@@ -93,6 +93,27 @@ TEST(SampleLines, TimeFromWholeTenthsIsTheTimeFromItsSingle) {
         EXPECT_FALSE(sampleTimeIsWholeTenths(samplingTime)) << samplingTime;
 }
 
+// The other sampling times whose time text is written from whole tenths:
+// the single is not the tenths there, only rounds to them; every n of each.
+TEST(SampleLines, TimeTextFromTenthsIsTheTextOfTheSingleUpToTenSeconds) {
+    const LayoutColumn& time = writersOf(Layout::comma).columns[0];
+    char want[kMaxNumberText];
+    char got[kMaxNumberText];
+    for (int16_t samplingTime = 1; samplingTime <= 100; ++samplingTime) {
+        ASSERT_TRUE(timeTextIsOfTenths(samplingTime));
+        for (int n = 1; n <= 32767; ++n) {
+            const float single = sampleTime(static_cast<int16_t>(n), samplingTime);
+            const auto tenths = static_cast<uint32_t>(samplingTime) * static_cast<uint32_t>(n - 1);
+            const std::string_view wanted(want, time.write(want, single) - want);
+            ASSERT_EQ(std::string_view(got, time.writeTenths(got, tenths) - got), wanted)
+                << "interval " << samplingTime << ", n " << n;
+        }
+    }
+    for (const int16_t samplingTime : {-7, 0, 101, 103, 32767})
+        EXPECT_FALSE(timeTextIsOfTenths(samplingTime)) << samplingTime;
+    EXPECT_TRUE(timeTextIsOfTenths(2560));
+}
+
 // The tab file's columns write a rounded value of fewer than 10^7 units from
 // its units; the plain text of the rounded single must say the same. Every
 // such value of both columns, and values halfway between them.
