@@ -31,16 +31,19 @@ void convertUnwatched(ChannelPair& channels, OutputWriter& output, LayoutTexts& 
 }
 
 // With a watcher each sample is read, watched and written in turn, so that a
-// check point stops the conversion with every line before it written.
-void convertWatched(ChannelPair& channels, OutputWriter& output, LayoutTexts& texts,
+// check point stops the conversion with every line before it written. The
+// line is written from the sample the watcher was given: the column tables'
+// lookups, spread over a megabyte each, cost more between two echoes.
+void convertWatched(ChannelPair& channels, OutputWriter& output, Layout layout,
                     const ScaleInputs& inputs, int16_t last, SampleWatcher& watcher) {
     for (int16_t n = 1;; ++n) {
         watcher.beforeSample();
         int16_t count0 = 0, count1 = 0;
         channels.countsAt(n, count0, count1);
-        watcher.onSample(scaleSample(n, count0, count1, inputs));
+        const SamplePoint p = scaleSample(n, count0, count1, inputs);
+        watcher.onSample(p);
         char* at = reserveOutput(output, kMaxSampleLineBytes);
-        commitOutput(output, texts.writeLine(at, n, count0, count1));
+        commitOutput(output, writeSampleLine(at, p, layout));
         if (n == last) break;
     }
 }
@@ -91,16 +94,14 @@ void convertSamples(ChannelPair& channels, OutputWriter& output, const Measureme
                     Layout layout, SampleWatcher* watcher, ConversionWorkspace& workspace) {
     beginLayout(output, layout);
     const ScaleInputs inputs = scaleInputsOf(header);
-    LayoutTexts& texts = workspace.textsOf(layout);
-    texts.prepare(layout, inputs);
     // The sample number is one 16-bit counter; it stops at MeasDataPoint as
     // read when the loop starts, so 32767 ends normally.
     const int16_t last = header.MeasDataPoint;
     if (last < 1) return;
-    if (watcher)
-        convertWatched(channels, output, texts, inputs, last, *watcher);
-    else
-        convertUnwatched(channels, output, texts, last, workspace);
+    if (watcher) return convertWatched(channels, output, layout, inputs, last, *watcher);
+    LayoutTexts& texts = workspace.textsOf(layout);
+    texts.prepare(layout, inputs);
+    convertUnwatched(channels, output, texts, last, workspace);
 }
 
 void convertSamples(ChannelPair& channels, OutputWriter& output, const MeasurementHeader& header,

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
+#include <vector>
 
-#include "support/ConvertFixture.h"
 #include "dataset/Conversion.h"
 #include "dialogue/ConversionScreen.h"
 #include "ground/Failure.h"
+#include "support/ConvertFixture.h"
 
 namespace keldran {
 namespace {
@@ -22,23 +24,44 @@ size_t openDescriptors() {
     return n;
 }
 
+// The dialogue writes each line from the sample it echoes, the command line
+// from its column tables: the bytes must be the same, for noisy counts over
+// the whole range, sampling times of whole tenths and not, a fine and a
+// coarse sensitivity (overflowing fields) and channel files that end early.
 TEST(ConvertDataSet, WritesTheInteractiveBytesIntoALentDescriptor) {
-    for (int16_t layout : {1, 2}) {
-        DataSet set("BATCH", 3, 0.1f, 7232);  // several buffers of output
-        set.writeChannels({3413, -32768, 32767, 0, -1}, {1234, -1234, 0, 32767});
-        set.convert(layout);
-        const std::string interactive = set.output();
+    struct Case {
+        int16_t samplingTime;
+        float resolution;
+        int16_t points;
+    };
+    const Case cases[] = {{3, 0.1f, 7232}, {5, 0.002f, 9000}, {8, 400.0f, 5000}};
+    std::mt19937 random(30);
+    std::uniform_int_distribution<int> count(-32768, 32767);
+    for (const Case& c : cases) {
+        for (int16_t layout : {1, 2}) {
+            DataSet set("BATCH", c.samplingTime, c.resolution, c.points);  // several buffers
+            std::vector<int16_t> counts0, counts1;
+            for (int i = 0; i < c.points - 100; ++i) {
+                counts0.push_back(static_cast<int16_t>(count(random)));
+                counts1.push_back(static_cast<int16_t>(count(random)));
+            }
+            counts1.resize(counts1.size() - 50);
+            set.writeChannels(counts0, counts1);
+            set.convert(layout);
+            const std::string interactive = set.output();
 
-        const auto path = set.dir / "lent.out";
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        const size_t before = openDescriptors();
-        convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(), fd,
-                       path.string(), Layout(layout));
-        EXPECT_EQ(openDescriptors(), before);  // channel files closed, the lent one kept
-        ASSERT_EQ(::write(fd, "!", 1), 1);
-        ::close(fd);
-        EXPECT_EQ(test::readFile(path), interactive + "!") << "layout " << layout;
+            const auto path = set.dir / "lent.out";
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(fd, 0);
+            const size_t before = openDescriptors();
+            convertDataSet(set.state.header, set.file(".0").string(), set.file(".1").string(), fd,
+                           path.string(), Layout(layout));
+            EXPECT_EQ(openDescriptors(), before);  // channel files closed, the lent one kept
+            ASSERT_EQ(::write(fd, "!", 1), 1);
+            ::close(fd);
+            EXPECT_EQ(test::readFile(path), interactive + "!")
+                << "layout " << layout << ", sampling time " << c.samplingTime;
+        }
     }
 }
 
