@@ -169,10 +169,13 @@ double celsiusOfDecimals(const Decimals& k, float kelvin) {
 // The decimals of the shortest text: those the test began at may end in
 // zeros, which fewer decimals drop (the same number, so in the interval).
 Decimals leastDecimals(Decimals d) {
-    while (d.decimals > 0 && std::fmod(d.units, 10.0) == 0) {
-        d.units /= 10;
+    auto units = static_cast<std::uint64_t>(d.units);
+    if (units == 0) return Decimals{};
+    while (d.decimals > 0 && units % 10 == 0) {
+        units /= 10;
         --d.decimals;
     }
+    d.units = static_cast<double>(units);
     return d;
 }
 
