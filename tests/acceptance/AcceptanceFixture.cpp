@@ -12,6 +12,7 @@
 #include "dialogue/RunState.h"
 #include "dialogue/Screens.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 
 namespace keldran::acceptance {
 
@@ -105,11 +106,9 @@ std::string expectedOutput(const fs::path& dir, const std::string& base, int lay
     for (const char* extension : {".DM", ".0", ".1"})
         fs::copy_file(dir / (base + extension), copy / (base + extension));
     test::VelGuard vel(copy.str() + "/");
-    test::ScriptedPort port;
-    port.typeText(" Y" + base + "\rY" + std::to_string(layout) + "\r ");
-    RunState state;
-    state.console.port = &port;
-    runProgram(state);
+    test::ScriptedRun dialogue;
+    dialogue.port.typeText(" Y" + base + "\rY" + std::to_string(layout) + "\r ");
+    runProgram(dialogue.state);
     std::string bytes = test::readFile(copy / (base + ".TMA"));
     if (bytes.empty()) ADD_FAILURE() << "the run in this process wrote no " << base << ".TMA";
     return bytes;

@@ -12,6 +12,7 @@
 #include "platform/SysCalls.h"
 #include "platform/TemporaryFile.h"
 #include "support/CommandFixture.h"
+#include "support/SysCallsGuard.h"
 
 namespace keldran {
 namespace {
@@ -127,11 +128,12 @@ int openTakenBySomeoneElse(const char* path, int flags, mode_t mode) {
 TEST(BatchSafety, ATemporaryNameTakenByAnotherProcessIsNeverRemoved) {
     TempDir dir;
     takenName.clear();
-    sysCalls().open = openTakenBySomeoneElse;
+    test::SysCallsGuard guard;
+    guard.calls().open = openTakenBySomeoneElse;
     std::string temporary;
     int fd = -1;
     const int err = createTemporaryBeside((dir / "OUT.TMA").string(), temporary, fd);
-    sysCalls() = realSysCalls();
+    guard.restore();
     ASSERT_EQ(err, 0);
     EXPECT_NE(temporary, takenName);
     EXPECT_EQ(readFile(takenName), "another process's file");

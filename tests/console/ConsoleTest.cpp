@@ -13,11 +13,7 @@ using test::rowColours;
 using test::rowText;
 using test::ScriptedPort;
 
-struct ConsoleFixture : ::testing::Test {
-    ScriptedPort port;
-    Console console;
-    ConsoleFixture() { console.port = &port; }
-};
+struct ConsoleFixture : ::testing::Test, test::ScriptedConsole {};
 
 TEST_F(ConsoleFixture, BannerFillsRowsOneToTen) {
     clearScreen(console);

@@ -3,10 +3,11 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "support/ConvertFixture.h"
 #include "dataset/ChannelFiles.h"
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"
+#include "support/ConvertFixture.h"
+#include "support/SysCallsGuard.h"
 
 namespace keldran {
 namespace {
@@ -84,7 +85,7 @@ TEST(ChannelFiles, HostErrorsGiveTheirFailureNumbers) {
         EXPECT_EQ(failureOf([&] { openChannelFile(reader, path); }), failure) << err;
     }
 
-    sysCalls() = realSysCalls();
+    guard.restore();
     ChannelReader reader;
     openChannelFile(reader, path);
     sysCalls().pread = [](int, void*, size_t, off_t) -> ssize_t {

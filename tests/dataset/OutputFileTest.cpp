@@ -15,6 +15,7 @@
 #include "platform/HostFiles.h"
 #include "platform/SysCalls.h"
 #include "support/CommandFixture.h"
+#include "support/SysCallsGuard.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -77,16 +78,15 @@ int failingRename(const char* from, const char* to) {
     return -1;
 }
 
-class FileOutputSysCalls {
-  public:
+// The calls above in the table, `seen` cleared.
+struct FileOutputSysCalls : test::SysCallsGuard {
     FileOutputSysCalls() {
         seen = {};
-        sysCalls().open = countingOpen;
-        sysCalls().linkat = failingLinkat;
-        sysCalls().close = failingClose;
-        sysCalls().rename = failingRename;
+        calls().open = countingOpen;
+        calls().linkat = failingLinkat;
+        calls().close = failingClose;
+        calls().rename = failingRename;
     }
-    ~FileOutputSysCalls() { sysCalls() = realSysCalls(); }
 };
 
 struct Case {
@@ -134,7 +134,7 @@ TEST(WriteWholeFile, UnnamedUntilWholeOrTheNamedWayWhereThatCannotBe) {
         } catch (const Failure& failure) {
             detail = failure.detail;
         }
-        sysCalls() = realSysCalls();
+        calls.restore();
         const auto colon = c.failure.find(':');
         EXPECT_EQ(detail, c.failure.empty() ? ""
                                             : "cannot " + c.failure.substr(0, colon) +

@@ -10,6 +10,7 @@
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"
 #include "support/ConvertFixture.h"
+#include "support/SysCallsGuard.h"
 
 namespace keldran {
 namespace {
@@ -231,7 +232,7 @@ TEST(Conversion, ADiskFillingUpKeepsWhatWasWrittenBefore) {
     bytesLeft = kOutputBufferBytes + 1000;
     sysCalls().write = shortWrite;
     EXPECT_EQ(set.convertForFailure(1), 61);
-    sysCalls() = realSysCalls();
+    guard.restore();
     EXPECT_EQ(set.output(), whole.substr(0, kOutputBufferBytes + 1000));
     // The failure stopped the echo where the buffer was written out.
     EXPECT_LT(set.state.console.screen.scrollCount(), 5000u);

@@ -12,6 +12,8 @@
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
+#include "support/SysCallsGuard.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -65,20 +67,15 @@ int rowWith(const ScreenModel& s, const std::string& text) {
     return 0;
 }
 
-struct ChoiceFixture : ::testing::Test {
+struct ChoiceFixture : ::testing::Test, test::ScriptedRun {
     TempDir dir;
     std::string root = dir.str() + "/";
-    ScriptedPort port;
-    RunState state;
     std::optional<Failure> failure;
     CwdGuard cwd{dir.path()};
     std::string cwdText = fs::current_path().string();
+    test::SysCallsGuard sysCallsGuard;
 
-    ChoiceFixture() {
-        state.console.port = &port;
-        sysCalls().statvfs = fakeStatvfs;
-    }
-    ~ChoiceFixture() override { sysCalls() = realSysCalls(); }
+    ChoiceFixture() { sysCallsGuard.calls().statvfs = fakeStatvfs; }
 
     void touch(const std::string& relative) {
         fs::path p = dir / relative;
@@ -209,16 +206,14 @@ TEST_F(ChoiceFixture, VelWithoutAFinalSeparatorListsItsParent) {
         {"data", ""},  // no directory part: the current directory, and still no question
     };
     for (const Case& c : cases) {
-        ScriptedPort p;
-        RunState s;
-        s.console.port = &p;
+        test::ScriptedRun run;
         VelGuard vel(c.vel);
-        p.typeText("YSAMPLE\r");
-        chooseDataSet(s);
-        EXPECT_EQ(rowWith(s.console.screen, "Please give me your"), 0) << c.vel;
-        EXPECT_EQ(s.location.directory, c.listed);
-        EXPECT_EQ(s.headerFileName, c.listed + "SAMPLE.DM");
-        EXPECT_EQ(s.choice.defaultDirectory, c.listed);
+        run.port.typeText("YSAMPLE\r");
+        chooseDataSet(run.state);
+        EXPECT_EQ(rowWith(run.state.console.screen, "Please give me your"), 0) << c.vel;
+        EXPECT_EQ(run.state.location.directory, c.listed);
+        EXPECT_EQ(run.state.headerFileName, c.listed + "SAMPLE.DM");
+        EXPECT_EQ(run.state.choice.defaultDirectory, c.listed);
     }
 }
 
@@ -290,13 +285,11 @@ TEST_F(ChoiceFixture, OnlyTheBaseNameOfTheFileEntryIsKept) {
     };
     VelGuard vel(root + "data/");
     for (const Case& c : cases) {
-        ScriptedPort p;
-        RunState s;
-        s.console.port = &p;
-        p.typeText("Y" + std::string(c.typed) + "\r");
-        chooseDataSet(s);
-        EXPECT_EQ(s.location.baseName, c.baseName) << c.typed;
-        EXPECT_EQ(s.headerFileName, root + "data/" + c.baseName + ".DM") << c.typed;
+        test::ScriptedRun run;
+        run.port.typeText("Y" + std::string(c.typed) + "\r");
+        chooseDataSet(run.state);
+        EXPECT_EQ(run.state.location.baseName, c.baseName) << c.typed;
+        EXPECT_EQ(run.state.headerFileName, root + "data/" + c.baseName + ".DM") << c.typed;
     }
 }
 
@@ -304,27 +297,25 @@ TEST_F(ChoiceFixture, ANameWithADirectoryPartOrNoNameStartsTheChoiceAgain) {
     touch("data/SAMPLE.DM");
     VelGuard vel(root + "data/");
     for (const char* typed : {"A:SAMPLE", "\\SAMPLE", "SAMPLE!", "x/SAMPLE", "", "   ", ".DM"}) {
-        ScriptedPort p;
-        RunState s;
-        s.console.port = &p;
+        test::ScriptedRun run;
         std::optional<ScreenModel> again;
         int questions = 0;
-        p.onScreenChanged = [&](ScriptedPort&, const ScreenModel& m) {
+        run.port.onScreenChanged = [&](ScriptedPort&, const ScreenModel& m) {
             if (rowText(m, 19) == kQuestion + " OK ?   (Y/N)") {
                 ++questions;
                 if (questions == 2) again = m;
             }
         };
-        p.typeText("Y" + std::string(typed) + "\rYSAMPLE\r");
-        chooseDataSet(s);
+        run.port.typeText("Y" + std::string(typed) + "\rYSAMPLE\r");
+        chooseDataSet(run.state);
         // The second attempt stands on a cleared screen: the banner and the VEL listing again.
         ASSERT_TRUE(again) << typed;
         EXPECT_EQ(rowText(*again, 12), kRule) << typed;
         EXPECT_EQ(rowText(*again, 13), "Path which you gave me is " + root + "data/");
         EXPECT_EQ(rowText(*again, 15), "SAMPLE  .DM");
         EXPECT_EQ(rowText(*again, 20), "") << typed;
-        EXPECT_EQ(s.location.baseName, "SAMPLE") << typed;
-        EXPECT_EQ(s.headerFileName, root + "data/SAMPLE.DM") << typed;
+        EXPECT_EQ(run.state.location.baseName, "SAMPLE") << typed;
+        EXPECT_EQ(run.state.headerFileName, root + "data/SAMPLE.DM") << typed;
     }
 }
 
@@ -358,15 +349,13 @@ TEST_F(ChoiceFixture, CellsFillRowsOfFourAndAFullLastRowLeavesAnEmptyRow) {
             else
                 writeFile(dir / sub / f, "");
         }
-        ScriptedPort p;
-        RunState s;
-        s.console.port = &p;
+        test::ScriptedRun run;
         std::optional<ScreenModel> atQuestion;
-        p.onScreenChanged = [&](ScriptedPort&, const ScreenModel& m) {
+        run.port.onScreenChanged = [&](ScriptedPort&, const ScreenModel& m) {
             if (!atQuestion && rowWith(m, "(Y/N)")) atQuestion = m;
         };
-        p.typeText(sub + "/\rYS\r");
-        chooseDataSet(s);
+        run.port.typeText(sub + "/\rYS\r");
+        chooseDataSet(run.state);
         ASSERT_TRUE(atQuestion);
         int current = rowWith(*atQuestion, "Current Path is");
         for (size_t i = 0; i < c.rows.size(); ++i)
@@ -395,21 +384,19 @@ TEST_F(ChoiceFixture, AListingThatFindsNothingFailsWithTheTrapArmed) {
         {root + "missing/deeper/", "", 76, true},
     };
     for (const Case& c : cases) {
-        ScriptedPort p;
-        RunState s;
-        s.console.port = &p;
+        test::ScriptedRun run;
         VelGuard vel(c.vel);
-        p.typeText(c.typed);
+        run.port.typeText(c.typed);
         std::optional<Failure> f;
         try {
-            chooseDataSet(s);
+            chooseDataSet(run.state);
         } catch (const Failure& caught) {
             f = caught;
         }
         ASSERT_TRUE(f) << c.typed;
         EXPECT_EQ(numberOf(f->number), c.number) << c.typed << " " << f->detail;
-        EXPECT_TRUE(s.trapArmed) << c.typed;
-        const ScreenModel& m = s.console.screen;
+        EXPECT_TRUE(run.state.trapArmed) << c.typed;
+        const ScreenModel& m = run.state.console.screen;
         int current = rowWith(m, "Current Path is");
         ASSERT_GT(current, 0);
         if (c.currentLineShown) {
@@ -438,15 +425,13 @@ TEST_F(ChoiceFixture, ThroughTheRunTheEmptyDirectoryGivesTheNotFoundEnding) {
     };
     VelGuard vel(std::nullopt);
     for (const Case& c : cases) {
-        ScriptedPort p;
-        RunState s;
-        s.console.port = &p;
+        test::ScriptedRun run;
         std::optional<ScreenModel> atEnding;
-        p.onScreenChanged = [&](ScriptedPort&, const ScreenModel& m) {
+        run.port.onScreenChanged = [&](ScriptedPort&, const ScreenModel& m) {
             if (!atEnding && rowWith(m, "Sorry!")) atEnding = m;
         };
-        p.typeText(" " + c.typed + "\r ");
-        EXPECT_EQ(runProgram(s), 1);
+        run.port.typeText(" " + c.typed + "\r ");
+        EXPECT_EQ(runProgram(run.state), 1);
         ASSERT_TRUE(atEnding) << c.typed;
         int current = rowWith(*atEnding, "Current Path is");
         for (size_t i = 0; i < c.rows.size(); ++i)

@@ -9,6 +9,7 @@
 #include "dialogue/RunState.h"
 #include "ground/Messages.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -41,14 +42,12 @@ TEST(FailureReportRun, AFullDiskEndsTheConversionWithOneReport) {
     VelGuard vel(dir.str() + "/");
 
     for (bool interactive : {false, true}) {
-        ScriptedPort port;
-        port.interactive_ = interactive;
-        port.typeText(" YSAMPLE\rY1\r ");
-        RunState state;
-        state.console.port = &port;
-        EXPECT_EQ(runProgram(state), 1);
+        test::ScriptedRun dialogue;
+        dialogue.port.interactive_ = interactive;
+        dialogue.port.typeText(" YSAMPLE\rY1\r ");
+        EXPECT_EQ(runProgram(dialogue.state), 1);
 
-        const ScreenModel& s = state.console.screen;
+        const ScreenModel& s = dialogue.state.console.screen;
         const std::string all = screenText(s);
         const std::string message(failureMessage(61));
         EXPECT_EQ(countOf(all, message), 1) << all;  // the second close does not fail again
@@ -64,7 +63,7 @@ TEST(FailureReportRun, AFullDiskEndsTheConversionWithOneReport) {
             EXPECT_EQ(s.row(), row + 4);
         } else {
             EXPECT_EQ(s.row(), row + 2);
-            EXPECT_EQ(port.briefPauses, 0);
+            EXPECT_EQ(dialogue.port.briefPauses, 0);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "dialogue/FailureReport.h"
 #include "ground/Messages.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -91,10 +92,7 @@ TEST(FailureReportTexts, TheLocationNamesTheStep) {
     EXPECT_EQ(codeLocation(CodeSite{"openChannelFile", 12}) & 0xFFFF, 12u);
 }
 
-struct ReportFixture : ::testing::Test {
-    ScriptedPort port;
-    RunState state;
-    ReportFixture() { state.console.port = &port; }
+struct ReportFixture : ::testing::Test, test::ScriptedRun {
     const ScreenModel& screen() const { return state.console.screen; }
 
     // A conversion that stopped on a full disk while echoing in colour 2.

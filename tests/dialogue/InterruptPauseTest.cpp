@@ -8,6 +8,7 @@
 #include "dialogue/RunState.h"
 #include "ground/Messages.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -49,18 +50,15 @@ bool echoedSample(const ScreenModel& s, int n) {
     return rowText(s, row).rfind("Nr.= " + std::to_string(n) + " ", 0) == 0;
 }
 
-struct KeysDuringARun : ::testing::Test {
+struct KeysDuringARun : ::testing::Test, test::ScriptedRun {
     TempDir dir;
     std::optional<VelGuard> vel;
-    ScriptedPort port;
-    RunState state;
     int status = -1;
 
     KeysDuringARun() {
         writeDataSet(dir);
         vel.emplace(dir.str() + "/");
         port.typeText(kWholeRunKeys);
-        state.console.port = &port;
     }
     void run() { status = runProgram(state); }
     std::string output() const { return readFile(dir / "SAMPLE.TMA"); }
@@ -82,11 +80,9 @@ std::string fullOutput() {
     TempDir dir;
     writeDataSet(dir);
     VelGuard vel(dir.str() + "/");
-    ScriptedPort port;
-    port.typeText(kWholeRunKeys);
-    RunState state;
-    state.console.port = &port;
-    EXPECT_EQ(runProgram(state), 0);
+    test::ScriptedRun dialogue;
+    dialogue.port.typeText(kWholeRunKeys);
+    EXPECT_EQ(runProgram(dialogue.state), 0);
     return readFile(dir / "SAMPLE.TMA");
 }
 

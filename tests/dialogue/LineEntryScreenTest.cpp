@@ -63,10 +63,7 @@ class KeyByKeyPort : public ScriptedPort {
     std::deque<std::string> later_;
 };
 
-struct EntryFixture : ::testing::Test {
-    ScriptedPort port;
-    Console console;
-    EntryFixture() { console.port = &port; }
+struct EntryFixture : ::testing::Test, test::ScriptedConsole {
     void type(const std::vector<std::string>& keys) {
         for (const std::string& k : keys) port.type(k);
     }
@@ -114,19 +111,17 @@ TEST(LineEcho, EndsAsIfTheFinalTextWereWrittenOnce) {
         {"right at the end and bells", 7, 1, typed("AB") + kRight + kUp + kRight},
     };
     for (const Case& c : cases) {
-        ScriptedPort port(c.keys + kReturn);
-        Console console;
-        console.port = &port;
-        locate(console, c.row, c.column);
-        writeText(console, "? ");
-        const std::string text = editLine(console);
+        test::ScriptedConsole scripted(c.keys + kReturn);
+        locate(scripted.console, c.row, c.column);
+        writeText(scripted.console, "? ");
+        const std::string text = editLine(scripted.console);
 
         ScreenModel want;
         want.moveTo(c.row, c.column);
         want.writeText("? ");
         want.writeText(text);
         want.lineEnd();
-        expectSameScreen(console.screen, want, c.name);
+        expectSameScreen(scripted.console.screen, want, c.name);
     }
 }
 
@@ -166,12 +161,10 @@ TEST(LineEcho, RandomEditsEndAsIfWrittenOnce) {
                                               : std::string(1, static_cast<char>('c' + pick % 8)));
         }
         if (random() % 10 == 0) keys.push_back(std::string(kEscape));
-        ScriptedPort port(keys + kReturn);
-        Console console;
-        console.port = &port;
-        locate(console, 19, column);
-        writeText(console, "?");
-        const std::string text = editLine(console);
+        test::ScriptedConsole scripted(keys + kReturn);
+        locate(scripted.console, 19, column);
+        writeText(scripted.console, "?");
+        const std::string text = editLine(scripted.console);
 
         ScreenModel want;
         want.moveTo(19, column);
@@ -179,37 +172,35 @@ TEST(LineEcho, RandomEditsEndAsIfWrittenOnce) {
         want.writeText(text);
         want.lineEnd();
         const std::string name = "run " + std::to_string(run);
-        expectSameScreen(console.screen, want, name.c_str());
+        expectSameScreen(scripted.console.screen, want, name.c_str());
         if (HasFailure()) break;
     }
 }
 
 TEST(LineEcho, ScreenCursorFollowsTheTextCursor) {
-    KeyByKeyPort port(typed("ABCDE") + kHome + kRight + kEndOfText + kA + kLeft + kReturn);
-    Console console;
-    console.port = &port;
-    writeText(console, "? ");
-    EXPECT_EQ(editLine(console), "ABCDE" + kA);
+    test::ScriptedConsoleOf<KeyByKeyPort> scripted(typed("ABCDE") + kHome + kRight + kEndOfText +
+                                                   kA + kLeft + kReturn);
+    writeText(scripted.console, "? ");
+    EXPECT_EQ(editLine(scripted.console), "ABCDE" + kA);
     using C = KeyByKeyPort::Cursor;
     const std::vector<C> want = {{1, 3, false}, {1, 4, false},  {1, 5, false}, {1, 6, false},
                                  {1, 7, false}, {1, 8, false},  {1, 3, false}, {1, 4, false},
                                  {1, 8, false}, {1, 10, false}, {1, 8, false}};
-    EXPECT_EQ(port.cursors, want);
-    EXPECT_EQ(port.waits, 11);  // one wait per key: the editor blocks, it does not spin
-    EXPECT_EQ(console.screen.row(), 2);
+    EXPECT_EQ(scripted.port.cursors, want);
+    EXPECT_EQ(scripted.port.waits, 11);  // one wait per key: the editor blocks, it does not spin
+    EXPECT_EQ(scripted.console.screen.row(), 2);
 }
 
 TEST(LineEcho, AtTheEndOfAFullRowTheCursorIsPending) {
-    KeyByKeyPort port(typed(std::string(78, 'f')) + kLeft + kEndOfText + kReturn);
-    Console console;
-    console.port = &port;
-    writeText(console, "? ");
-    editLine(console);
-    ASSERT_EQ(port.cursors.size(), 81u);
-    EXPECT_EQ(port.cursors[78], (KeyByKeyPort::Cursor{1, 80, true}));
-    EXPECT_EQ(port.cursors[79], (KeyByKeyPort::Cursor{1, 80, false}));
-    EXPECT_EQ(port.cursors[80], (KeyByKeyPort::Cursor{1, 80, true}));
-    EXPECT_EQ(console.screen.row(), 2);  // the line end after a full row is one row
+    test::ScriptedConsoleOf<KeyByKeyPort> scripted(typed(std::string(78, 'f')) + kLeft +
+                                                   kEndOfText + kReturn);
+    writeText(scripted.console, "? ");
+    editLine(scripted.console);
+    ASSERT_EQ(scripted.port.cursors.size(), 81u);
+    EXPECT_EQ(scripted.port.cursors[78], (KeyByKeyPort::Cursor{1, 80, true}));
+    EXPECT_EQ(scripted.port.cursors[79], (KeyByKeyPort::Cursor{1, 80, false}));
+    EXPECT_EQ(scripted.port.cursors[80], (KeyByKeyPort::Cursor{1, 80, true}));
+    EXPECT_EQ(scripted.console.screen.row(), 2);  // the line end after a full row is one row
 }
 
 // Piped output is the plain text stream of the model: typing straight on

@@ -22,16 +22,14 @@ struct MenuRun {
 };
 
 MenuRun runMenu(const std::string& typed) {
-    ScriptedPort port;
-    port.typeText(typed);
-    Console console;
-    console.port = &port;
+    test::ScriptedConsole scripted;
+    scripted.port.typeText(typed);
     MenuRun run;
-    port.onScreenChanged = [&run](ScriptedPort&, const ScreenModel& s) {
+    scripted.port.onScreenChanged = [&run](ScriptedPort&, const ScreenModel& s) {
         if (s.row() == 2 && rowText(s, 1) == kMenuRows[0] && rowText(s, 2).empty()) ++run.draws;
     };
-    run.kind = chooseOutputKind(console);
-    run.screen = console.screen;
+    run.kind = chooseOutputKind(scripted.console);
+    run.screen = scripted.console.screen;
     return run;
 }
 

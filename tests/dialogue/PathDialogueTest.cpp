@@ -11,10 +11,7 @@ using test::rowColours;
 using test::rowText;
 using test::ScriptedPort;
 
-struct DialogueFixture : ::testing::Test {
-    ScriptedPort port;
-    Console console;
-    DialogueFixture() { console.port = &port; }
+struct DialogueFixture : ::testing::Test, test::ScriptedConsole {
     const ScreenModel& screen() const { return console.screen; }
 };
 

@@ -19,6 +19,8 @@
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
+#include "support/SysCallsGuard.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -59,17 +61,8 @@ bool isOpenInThisProcess(const fs::path& file) {
     return false;
 }
 
-class RestoreSysCalls {
-  public:
-    ~RestoreSysCalls() { sysCalls() = realSysCalls(); }
-};
-
-struct HeaderFiles : ::testing::Test {
+struct HeaderFiles : ::testing::Test, test::ScriptedRun {
     TempDir dir;
-    test::ScriptedPort port;
-    RunState state;
-
-    HeaderFiles() { state.console.port = &port; }
 
     std::string put(const std::string& name, const std::string& bytes) {
         writeFile(dir / name, bytes);
@@ -278,7 +271,7 @@ TEST_F(HeaderFiles, AWriteProtectedFileIsReadAndLeftAsItWas) {
 
 // Failures after the open come on the cleared screen, with the file closed.
 TEST_F(HeaderFiles, ReadAndCloseFailuresCloseTheFileOnTheClearedScreen) {
-    RestoreSysCalls restore;
+    test::SysCallsGuard guard;
     const std::string name = put("SAMPLE.DM", patternRecord(256));
     writeText(state.console, "dialogue");
 
@@ -290,14 +283,14 @@ TEST_F(HeaderFiles, ReadAndCloseFailuresCloseTheFileOnTheClearedScreen) {
     EXPECT_EQ(rowText(state.console.screen, 1), "");
     EXPECT_FALSE(isOpenInThisProcess(dir / "SAMPLE.DM"));
 
-    sysCalls() = realSysCalls();
+    guard.restore();
     sysCalls().close = [](int fd) {
         realSysCalls().close(fd);
         errno = EIO;
         return -1;
     };
     EXPECT_EQ(failureNumber(name), 72);
-    sysCalls() = realSysCalls();
+    guard.restore();
     EXPECT_FALSE(isOpenInThisProcess(dir / "SAMPLE.DM"));
 }
 

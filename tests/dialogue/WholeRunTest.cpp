@@ -8,6 +8,7 @@
 
 #include "dialogue/RunState.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -43,17 +44,15 @@ struct RunResult {
 // Runs the program on the keys; the final screen is caught as the last
 // "Push Any Key !!" prompt appears.
 RunResult runWith(const std::vector<std::string>& keys) {
-    ScriptedPort port(keys);
-    RunState state;
-    state.console.port = &port;
+    test::ScriptedRun dialogue(keys);
     RunResult run;
-    port.onScreenChanged = [&run](ScriptedPort&, const ScreenModel& s) {
+    dialogue.port.onScreenChanged = [&run](ScriptedPort&, const ScreenModel& s) {
         if (rowText(s, 23).find("Push Any Key !!") != std::string::npos)
             run.finalScreen = test::screenText(s);
     };
-    run.status = runProgram(state);
-    run.screen = state.console.screen;
-    run.lastScreen = test::screenText(state.console.screen);
+    run.status = runProgram(dialogue.state);
+    run.screen = dialogue.state.console.screen;
+    run.lastScreen = test::screenText(dialogue.state.console.screen);
     return run;
 }
 

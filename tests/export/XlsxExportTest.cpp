@@ -13,6 +13,7 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/SysCalls.h"
+#include "support/SysCallsGuard.h"
 
 namespace keldran {
 namespace {
@@ -161,12 +162,9 @@ TEST(XlsxExport, FailuresInsideTheModuleArriveWithTheirReason) {
              hostErrorText(ENOSPC)},
         {"no room for the library's parts",
          [&] {
-             SysCalls& calls = sysCalls();
-             const SysCalls saved = calls;
-             calls.open = failScratchFiles;
-             const std::string text = writeWorkbookAt(set.dir / "PARTS.xlsx", content);
-             calls = saved;
-             return text;
+             test::SysCallsGuard guard;
+             guard.calls().open = failScratchFiles;
+             return writeWorkbookAt(set.dir / "PARTS.xlsx", content);
          },
          "cannot write output file " + (set.dir / "PARTS.xlsx").string() + ": " +
              hostErrorText(ENOSPC)},

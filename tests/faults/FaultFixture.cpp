@@ -6,6 +6,7 @@
 
 #include "console/Console.h"
 #include "dialogue/RunState.h"
+#include "support/ScriptedRun.h"
 
 namespace keldran::test {
 
@@ -65,12 +66,13 @@ VelSetting::~VelSetting() {
 
 FaultRun runFaulty(const std::vector<std::string>& keys,
                    std::function<void(const ScreenModel&)> onScreen) {
-    ScriptedPort port(keys);
+    ScriptedRun dialogue(keys);
     if (onScreen)
-        port.onScreenChanged = [&onScreen](ScriptedPort&, const ScreenModel& s) { onScreen(s); };
+        dialogue.port.onScreenChanged = [&onScreen](ScriptedPort&, const ScreenModel& s) {
+            onScreen(s);
+        };
     Transcript transcript;
-    RunState state;
-    state.console.port = &port;
+    RunState& state = dialogue.state;
     state.console.tap = &transcript;
     FaultRun run;
     const int fdsBefore = openFdCount();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/ScreenModel.h"
-#include "platform/SysCalls.h"
 #include "support/ScriptedPort.h"
 #include "support/TestSupport.h"
 
@@ -51,14 +50,5 @@ int openFdCount();
 
 // How often `part` occurs in `text`.
 int occurrences(const std::string& text, std::string_view part);
-
-// Replaces entries of the system-call table for one test and puts the real
-// ones back at the end, whatever happens.
-class SysCallsOverride {
-  public:
-    SysCallsOverride() = default;
-    ~SysCallsOverride() { sysCalls() = realSysCalls(); }
-    SysCalls& calls() { return sysCalls(); }
-};
 
 }  // namespace keldran::test

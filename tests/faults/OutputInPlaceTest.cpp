@@ -13,6 +13,7 @@
 
 #include "dialogue/RunState.h"
 #include "faults/FaultFixture.h"
+#include "support/ScriptedRun.h"
 #include "tmux/TmuxSession.h"
 
 namespace keldran {
@@ -125,17 +126,15 @@ TEST_P(CutShortConversion, PutsWhatWasWrittenInPlaceOfTheOldFile) {
     fs::create_symlink("S.0", dir / "S.TMA");
     const std::string channel0 = readFile(dir / "S.0");
     test::VelSetting vel(dir.str() + "/");
-    test::ScriptedPort port(test::conversionKeys("S"));
+    test::ScriptedRun dialogue(test::conversionKeys("S"));
     bool acted = false;
-    port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
+    dialogue.port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
         if (!acted && test::screenText(screen).find("Nr.= 100 ") != std::string::npos) {
             GetParam().act(p);
             acted = true;
         }
     };
-    RunState state;
-    state.console.port = &port;
-    EXPECT_EQ(runProgram(state), GetParam().status);
+    EXPECT_EQ(runProgram(dialogue.state), GetParam().status);
     ASSERT_TRUE(acted);
     const std::string written = readFile(dir / "S.TMA");
     EXPECT_GT(written.size(), 0u);

@@ -16,6 +16,8 @@
 #include "dialogue/RunState.h"
 #include "faults/FaultFixture.h"
 #include "ground/Messages.h"
+#include "support/ScriptedRun.h"
+#include "support/SysCallsGuard.h"
 
 namespace keldran {
 namespace {
@@ -24,7 +26,7 @@ using namespace std::chrono_literals;
 using test::FaultRun;
 using test::occurrences;
 using test::runFaulty;
-using test::SysCallsOverride;
+using test::SysCallsGuard;
 using test::TempDir;
 using test::writeFaultDataSet;
 
@@ -93,9 +95,9 @@ TEST_P(OutputRefused, IsReportedAsWriteProtected) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     test::VelSetting vel(dir.str() + "/");
-    SysCallsOverride override;
+    SysCallsGuard guard;
     gRefusal = GetParam();
-    override.calls().open = openRefusingOutput;
+    guard.calls().open = openRefusingOutput;
     FaultRun run = runFaulty(test::conversionKeys("S"));
     expectFailureReport(run, 70);
     EXPECT_FALSE(std::filesystem::exists(dir / "S.TMA"));
@@ -163,10 +165,10 @@ TEST(DiskFull, KeepsWhatWasWrittenBeforeTheDiskFilled) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", kPoints);
     test::VelSetting vel(dir.str() + "/");
-    SysCallsOverride override;
+    SysCallsGuard guard;
     gRoom = kFits;
     gWritesAfterFull = 0;
-    override.calls().write = writeUntilFull;
+    guard.calls().write = writeUntilFull;
     FaultRun run = runFaulty(test::conversionKeys("S"));
     expectFailureReport(run, 61);
     EXPECT_EQ(test::readFile(dir / "S.TMA"), complete.substr(0, kFits));
@@ -214,9 +216,9 @@ TEST(ChannelFile, ThatRefusesReadingEndsInAReport) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     test::VelSetting vel(dir.str() + "/");
-    SysCallsOverride override;
+    SysCallsGuard guard;
     gChannelError = EACCES;
-    override.calls().open = openRefusingChannel1;
+    guard.calls().open = openRefusingChannel1;
     FaultRun run = runFaulty(test::conversionKeys("S"));
     EXPECT_EQ(occurrences(run.transcript, "(ERR="), 1) << run.transcript;
     expectFailureReport(run, 70);
@@ -237,8 +239,8 @@ TEST(ChannelFile, ADeviceErrorWhileReadingIsADiskFault) {
     TempDir dir;
     writeFaultDataSet(dir.path(), "S", 3);
     test::VelSetting vel(dir.str() + "/");
-    SysCallsOverride override;
-    override.calls().pread = preadFailingOnChannel1;
+    SysCallsGuard guard;
+    guard.calls().pread = preadFailingOnChannel1;
     expectFailureReport(runFaulty(test::conversionKeys("S")), 72);
 }
 
@@ -331,20 +333,18 @@ TEST_P(TerminatedRun, ClosesTheFilesWithWhatWasConverted) {
     writeFaultDataSet(dir.path(), "S", kPoints);
     test::VelSetting vel(dir.str() + "/");
     const Termination t = GetParam();
-    test::ScriptedPort port(test::conversionKeys("S"));
+    test::ScriptedRun dialogue(test::conversionKeys("S"));
     bool sent = false;
-    port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
+    dialogue.port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
         if (!sent && test::screenText(screen).find(t.shownWhen) != std::string::npos) {
             p.terminateSignal = t.signal;  // as the signal handler records it
             p.events |= kTerminateRequest;
             sent = true;
         }
     };
-    RunState state;
-    state.console.port = &port;
     FaultRun run;
     const int fdsBefore = test::openFdCount();
-    run.status = runProgram(state);
+    run.status = runProgram(dialogue.state);
     run.openedFds = test::openFdCount() - fdsBefore;
     ASSERT_TRUE(sent);
     EXPECT_EQ(run.status, 128 + t.signal);

@@ -10,6 +10,7 @@
 #include "platform/HostDirectory.h"
 #include "platform/HostPaths.h"
 #include "platform/SysCalls.h"
+#include "support/SysCallsGuard.h"
 #include "support/TestSupport.h"
 
 namespace keldran {
@@ -26,11 +27,6 @@ class CwdGuard {
 
   private:
     fs::path old_;
-};
-
-class SysCallsGuard {
-  public:
-    ~SysCallsGuard() { sysCalls() = realSysCalls(); }
 };
 
 // 表 (95 5C) and ソ (83 5C) end in the byte of "\".
@@ -113,7 +109,7 @@ TEST(DirectoryEntries, AnswerAsEachNameAskedAloneReadingTheDirectoryOnce) {
     std::vector<std::optional<std::string>> alone;
     for (const std::string& name : names) alone.push_back(entryIgnoringCase(dir.str() + "/", name));
     static int opened = 0;
-    SysCallsGuard restore;
+    test::SysCallsGuard guard;
     opened = 0;
     sysCalls().opendir = [](const char* path) {
         ++opened;
@@ -192,7 +188,7 @@ TEST(FindEntries, ReportsWhatCannotBeListed) {
     EXPECT_EQ(findEntries("AB:*.DM", entries), ENODEV);
     ASSERT_EQ(findEntries(dir.str() + "/*.DM", entries), 0);
     EXPECT_TRUE(entries.empty());
-    SysCallsGuard restore;
+    test::SysCallsGuard guard;
     sysCalls().opendir = [](const char*) -> DIR* {
         errno = EACCES;
         return nullptr;
@@ -219,7 +215,7 @@ TEST(CurrentDirectory, IsTheHostsAbsolutePathInTheCodePage) {
     std::string text;
     ASSERT_EQ(currentDirectory(text), 0);
     EXPECT_EQ(text, fs::canonical(dir.path()).string() + "/" + kHyou);
-    SysCallsGuard restore;
+    test::SysCallsGuard guard;
     sysCalls().getcwd = [](char*, size_t) -> char* {
         errno = ENOENT;
         return nullptr;
@@ -243,7 +239,7 @@ struct StatvfsProbe {
 TEST(FreeSpace, IsTheUsersShareInFullForTheResolvedDirectory) {
     TempDir dir;
     fs::create_directories(dir / "Data");
-    SysCallsGuard restore;
+    test::SysCallsGuard guard;
     sysCalls().statvfs = StatvfsProbe::call;
     uint64_t bytes = 0;
     ASSERT_EQ(freeSpace(dir.str() + "\\DATA\\", bytes), 0);
@@ -252,7 +248,7 @@ TEST(FreeSpace, IsTheUsersShareInFullForTheResolvedDirectory) {
     ASSERT_EQ(freeSpace("", bytes), 0);
     EXPECT_EQ(StatvfsProbe::path, ".");
     EXPECT_EQ(freeSpace("A:", bytes), ENODEV);
-    sysCalls() = realSysCalls();
+    guard.restore();
     EXPECT_EQ(freeSpace(dir.str() + "/none/", bytes), ENOENT);
 }
 

@@ -12,6 +12,7 @@
 #include "dialogue/ReportScreen.h"
 #include "dialogue/RunState.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 
 namespace keldran::batchtest {
 
@@ -77,9 +78,8 @@ std::vector<int16_t> spreadCounts(int count, uint32_t seed) {
 
 std::string interactiveOutput(const std::filesystem::path& directory, const std::string& base,
                               int16_t layout) {
-    test::ScriptedPort port;
-    RunState state;
-    state.console.port = &port;
+    test::ScriptedRun dialogue;
+    RunState& state = dialogue.state;
     std::string programDirectory = directory.string() + "/";
     std::replace(programDirectory.begin(), programDirectory.end(), '/', '\\');
     state.location = DataSetLocation{"", programDirectory, base};

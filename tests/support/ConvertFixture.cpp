@@ -18,7 +18,6 @@ std::string channelBytes(const std::vector<int16_t>& counts) {
 
 DataSet::DataSet(const std::string& baseName, int16_t samplingTime, float resolution,
                  int16_t points) {
-    state.console.port = &port;
     std::string directory = dir.str() + "/";
     for (char& ch : directory)
         if (ch == '/') ch = '\\';
@@ -53,11 +52,6 @@ int DataSet::convertForFailure(int16_t layout) {
         return numberOf(f.number);
     }
     return 0;
-}
-
-SysCallsGuard::SysCallsGuard() = default;
-SysCallsGuard::~SysCallsGuard() {
-    sysCalls() = realSysCalls();
 }
 
 }  // namespace keldran::test

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialogue/RunState.h"
-#include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 #include "support/TestSupport.h"
 
 namespace keldran::test {
@@ -15,10 +15,8 @@ namespace keldran::test {
 // Counts as a channel file holds them: 2 bytes each, low byte first.
 std::string channelBytes(const std::vector<int16_t>& counts);
 
-struct DataSet {
+struct DataSet : ScriptedRun {
     TempDir dir;
-    ScriptedPort port;
-    RunState state;
 
     // Points the state at <dir>\BASE with the given header values.
     explicit DataSet(const std::string& baseName = "SAMPLE", int16_t samplingTime = 5,
@@ -32,19 +30,6 @@ struct DataSet {
     void convert(int16_t layout);
     // The same, returning the failure number raised (0 for none).
     int convertForFailure(int16_t layout);
-};
-
-}  // namespace keldran::test
-
-namespace keldran::test {
-
-// Replaces entries of the system-call table for one test and puts them back.
-class SysCallsGuard {
-  public:
-    SysCallsGuard();
-    ~SysCallsGuard();
-    SysCallsGuard(const SysCallsGuard&) = delete;
-    SysCallsGuard& operator=(const SysCallsGuard&) = delete;
 };
 
 }  // namespace keldran::test

@@ -7,8 +7,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/Console.h"
 #include "console/TerminalPort.h"
 
 namespace keldran::test {
@@ -44,6 +46,24 @@ class ScriptedPort : public TerminalPort {
   private:
     std::deque<std::string> queue_;
 };
+
+// A Console on a scripted port, for tests of the console and the dialogue's
+// parts below the run. `Port` is ScriptedPort or a port derived from it; the
+// arguments go to its constructor (the keys, for a ScriptedPort).
+template <class Port = ScriptedPort>
+struct ScriptedConsoleOf {
+    template <class... Args>
+    explicit ScriptedConsoleOf(Args&&... portArguments)
+        : port(std::forward<Args>(portArguments)...) {
+        console.port = &port;
+    }
+    ScriptedConsoleOf(const ScriptedConsoleOf&) = delete;
+    ScriptedConsoleOf& operator=(const ScriptedConsoleOf&) = delete;
+
+    Port port;
+    Console console;
+};
+using ScriptedConsole = ScriptedConsoleOf<>;
 
 // Key scripts: one key per byte of a text, and scripts joined with keys.
 std::vector<std::string> keysOf(const std::string& text);

@@ -26,10 +26,8 @@ void expectShowsModel(const VtScreen& vt, const ScreenModel& m, const RenderOpti
 }
 
 // A model, a renderer and a terminal that plays what the renderer sends.
-struct Rendered {
-    explicit Rendered(RenderOptions options = {}) : options(options), renderer(options) {
-        console.port = &port;
-    }
+struct Rendered : test::ScriptedConsole {
+    explicit Rendered(RenderOptions options = {}) : options(options), renderer(options) {}
     std::string render() {
         std::string out;
         renderer.render(console.screen, out);
@@ -38,8 +36,6 @@ struct Rendered {
     }
     ScreenModel& model() { return console.screen; }
 
-    test::ScriptedPort port;
-    Console console;
     RenderOptions options;
     AnsiRenderer renderer;
     VtScreen vt;

@@ -10,13 +10,8 @@
 namespace keldran {
 namespace {
 
-struct Plain {
-    Plain() {
-        console.port = &port;
-        console.screen.setListener(&stream);
-    }
-    test::ScriptedPort port;
-    Console console;
+struct Plain : test::ScriptedConsole {
+    Plain() { console.screen.setListener(&stream); }
     PlainStream stream;
 };
 
@@ -84,15 +79,13 @@ TEST(PlainStream, ACursorJumpBreaksOnlyALineThatHasText) {
 }
 
 TEST(PlainStream, CatchUpGivesTheRowsAlreadyWritten) {
-    test::ScriptedPort port;
-    Console console;
-    console.port = &port;
-    writeLine(console, "one  ");
-    writeText(console, "two");
+    test::ScriptedConsole scripted;
+    writeLine(scripted.console, "one  ");
+    writeText(scripted.console, "two");
     PlainStream stream;
-    stream.catchUp(console.screen);
-    console.screen.setListener(&stream);
-    writeLine(console, "!");
+    stream.catchUp(scripted.console.screen);
+    scripted.console.screen.setListener(&stream);
+    writeLine(scripted.console, "!");
     EXPECT_EQ(stream.text(), "one\ntwo!\n");
 }
 

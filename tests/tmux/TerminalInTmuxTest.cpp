@@ -9,6 +9,7 @@
 #include "console/ScreenRows.h"
 #include "dialogue/RunState.h"
 #include "support/ScriptedPort.h"
+#include "support/ScriptedRun.h"
 #include "support/TestSupport.h"
 #include "terminal/VtScreen.h"
 #include "tmux/TmuxSession.h"
@@ -25,11 +26,10 @@ ScreenModel startScreenModel() {
             if (!shot) shot = screen;
         }
         std::optional<ScreenModel> shot;
-    } port;
-    RunState state;
-    state.console.port = &port;
-    runProgram(state);
-    return port.shot.value();
+    };
+    test::ScriptedRunOf<FirstWait> dialogue;
+    runProgram(dialogue.state);
+    return dialogue.port.shot.value();
 }
 
 // Runs the program under a shell that records the terminal's settings
