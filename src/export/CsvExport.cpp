@@ -114,6 +114,41 @@ char* CsvRowWriter::KeyTexts<Bytes>::copy(char* out, uint16_t key, Make make) {
     return end;
 }
 
+template <std::size_t Bytes>
+void CsvRowWriter::MadeTexts<Bytes>::clear() {
+    for (uint16_t key : made_) index_[key] = 0;
+    made_.clear();
+    slots_.clear();
+}
+
+template <std::size_t Bytes>
+template <class Make>
+char* CsvRowWriter::MadeTexts<Bytes>::copy(char* out, uint16_t key, Make make) {
+    if (!index_) {
+        index_.reset(static_cast<uint32_t*>(std::calloc(65536, sizeof(uint32_t))));
+        if (!index_) throw std::bad_alloc();
+        // Room for every key at once: its pages are taken as they are
+        // written, and no growth copies the slots.
+        slots_.reserve(65536);
+        made_.reserve(65536);
+    }
+    if (const uint32_t at = index_[key]; at != 0) {
+        const Slot& slot = slots_[at - 1];
+        std::memcpy(out, &slot, sizeof slot);
+        return out + slot.length;
+    }
+    char* end = make(out);
+    const auto length = static_cast<std::size_t>(end - out);
+    if (length != 0 && length < sizeof(Slot)) {
+        Slot& slot = slots_.emplace_back();
+        std::memcpy(slot.text, out, length);
+        slot.length = static_cast<uint8_t>(length);
+        made_.push_back(key);
+        index_[key] = static_cast<uint32_t>(slots_.size());
+    }
+    return end;
+}
+
 char* CsvRowWriter::write(char* out, int16_t n, int16_t count0, int16_t count1) {
     out = std::to_chars(out, out + 6, n).ptr;
     *out++ = ',';

@@ -79,6 +79,29 @@ class CsvRowWriter {
         std::vector<uint16_t> made_;                // the slots written
     };
 
+    // The same for texts of one data set alone: the slots in the order they
+    // were made, so that a run's first texts take few fresh pages, and
+    // kept for the next data set, cleared.
+    template <std::size_t Bytes>
+    class MadeTexts {
+      public:
+        template <class Make>
+        char* copy(char* out, uint16_t key, Make make);
+        void clear();
+
+      private:
+        struct Slot {
+            char text[Bytes - 1];
+            uint8_t length;
+        };
+        struct FreeIndex {
+            void operator()(uint32_t* index) const { std::free(index); }
+        };
+        std::unique_ptr<uint32_t[], FreeIndex> index_;  // 65536: 0, or the slot's place + 1
+        std::vector<Slot> slots_;
+        std::vector<uint16_t> made_;  // the keys of slots_
+    };
+
   private:
     // A few tables of one kind, each made for one input (a sampling time, a
     // resolution's bits), the least recently used one cleared for a new one.
@@ -100,7 +123,7 @@ class CsvRowWriter {
     KeptTables timeTables_;         // time_s by n, per sampling time
     KeyTexts<16>* lengths_ = nullptr;
     KeyTexts<16>* times_ = nullptr;
-    KeyTexts<32> strains_;  // the strain by count, for this data set only
+    MadeTexts<32> strains_;  // the strain by count, for this data set only
 };
 
 // What writeShortestFixed writes for the single of tenths / 10 seconds, for
