@@ -11,6 +11,7 @@
 #include "dataset/HeaderFile.h"
 #include "dataset/SampleSet.h"
 #include "ground/Failure.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -24,7 +25,7 @@ std::string blankBeside(const std::string& headerPath, const MeasurementHeader& 
     if (cut != std::string::npos) name = name.substr(cut + 1);
     if (name.empty())
         raiseFailure(FailureNumber::badFileName,
-                     "the header of " + printableName(headerPath) + " names no blank");
+                     "the header of " + printableName(shownPath(headerPath)) + " names no blank");
     const auto slash = headerPath.find_last_of('/');
     return (slash == std::string::npos ? std::string() : headerPath.substr(0, slash + 1)) + name;
 }
@@ -61,8 +62,9 @@ AnalysedDataSet analyseNamedDataSet(const std::string& argument,
                                                    : *request.blank,
                           result.warnings);
     const std::string sampleName = fieldTextToUtf8(result.header.SampleName);
+    const std::string dataset = shownPath(files.headerPath);
     result.analysis = analysis::analyseDataSet(
-        {files.headerPath, sampleName, samples.points,
+        {dataset, sampleName, samples.points,
          analysis::initialLengthUm(request, result.header.TMAinitialLength),
          blank ? &*blank : nullptr},
         request);

@@ -4,6 +4,7 @@
 #include "cli/Usage.h"
 #include "dataset/HeaderFile.h"
 #include "export/ExportMetadata.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -19,7 +20,7 @@ ReadDataSet readDataSetHeader(const DataSetFiles& files) {
     size_t recordLength = 0;
     set.header = readHeaderFile(set.files.headerPath, &recordLength);
     if (recordLength < kHeaderRecordSize)
-        set.warnings.push_back("header file " + set.files.headerPath + " holds " +
+        set.warnings.push_back("header file " + shownPath(set.files.headerPath) + " holds " +
                                std::to_string(recordLength) + " of the " +
                                std::to_string(kHeaderRecordSize) +
                                " bytes of its record; the rest reads as 0");

@@ -5,6 +5,7 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -27,8 +28,8 @@ ChannelSizes writeToStandardOutput(const DataSetFiles& files, const MeasurementH
 void warnWhenShort(std::vector<std::string>& warnings, const std::string& path, uint64_t size,
                    uint64_t wanted, MissingRecords missing) {
     if (size / 2 >= wanted) return;
-    warnings.push_back("channel file " + path + " holds " + recordCountText(size) + " of the " +
-                       std::to_string(wanted) + " samples of its header; " +
+    warnings.push_back("channel file " + shownPath(path) + " holds " + recordCountText(size) +
+                       " of the " + std::to_string(wanted) + " samples of its header; " +
                        (missing == MissingRecords::readAsZero
                             ? "the missing ones convert as 0"
                             : "only the samples in both channel files are used"));
@@ -61,7 +62,7 @@ std::vector<std::string> shortChannelWarnings(const DataSetFiles& files,
 void warnOfUnknownMode(std::vector<std::string>& warnings, const DataSetFiles& files,
                        const MeasurementHeader& header) {
     if (header.TMAmode == 1 || header.TMAmode == 2) return;
-    warnings.push_back("header file " + files.headerPath + " has TMAmode " +
+    warnings.push_back("header file " + shownPath(files.headerPath) + " has TMAmode " +
                        std::to_string(header.TMAmode) +
                        ", neither MACRO (1) nor MICRO (2): every length change converts as 0");
 }

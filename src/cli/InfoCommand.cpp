@@ -11,6 +11,7 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostOutput.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -28,7 +29,8 @@ struct Titles {
 
 std::string titleOf(const std::string& headerPath, Titles& titles) {
     if (!titles.shown) return {};
-    std::string title = (titles.first ? "==> " : "\n==> ") + printableName(headerPath) + " <==\n";
+    std::string title =
+        (titles.first ? "==> " : "\n==> ") + printableName(shownPath(headerPath)) + " <==\n";
     titles.first = false;
     return title;
 }
@@ -44,9 +46,9 @@ bool reportOne(const std::string& argument, Titles& titles, CommandMessages& mes
         raiseFailure(failureNumberForHostError(err), standardOutputFailure(err));
     if (!capture.failure) return true;
     const Failure& stop = *capture.failure;
-    tellError(messages,
-              "the parameter report of " + files.headerPath + " stops: " +
-                  (stop.detail.empty() ? failureText(stop, files.headerPath) : stop.detail));
+    tellError(messages, "the parameter report of " + shownPath(files.headerPath) + " stops: " +
+                            (stop.detail.empty() ? failureText(stop, shownPath(files.headerPath))
+                                                 : stop.detail));
     return false;
 }
 

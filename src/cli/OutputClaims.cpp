@@ -48,9 +48,9 @@ void refuseWhenWrittenBefore(const NamedDataSets& named, size_t index, const Dat
                              RunProgress& run) {
     for (size_t earlier : named.earlierWriters[index])
         if (run.succeeded(earlier))
-            raiseFailure(
-                FailureNumber::fileAlreadyExists,
-                "output file " + files.outputPath + " was already written for an earlier data set");
+            raiseFailure(FailureNumber::fileAlreadyExists,
+                         "output file " + shownPath(files.outputPath) +
+                             " was already written for an earlier data set");
 }
 
 }  // namespace keldran

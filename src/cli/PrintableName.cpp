@@ -1,4 +1,5 @@
 #include "cli/Messages.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -55,11 +56,13 @@ std::string printableName(std::string_view name) {
     for (size_t at = 0; at < name.size();) {
         char32_t codePoint = 0;
         size_t length = utf8Sequence(name, at, codePoint);
-        const bool escape = length == 0 || actsOnTheTerminal(codePoint) || codePoint == '\\';
+        // Where a backslash separates the components of paths it is shown as it is.
+        const bool backslash = codePoint == '\\' && !backslashSeparates();
+        const bool escape = length == 0 || actsOnTheTerminal(codePoint) || backslash;
         if (length == 0) length = 1;  // each byte of bad UTF-8 on its own
         if (!escape) {
             shown.append(name.substr(at, length));
-        } else if (codePoint == '\\') {
+        } else if (backslash) {
             shown += "\\\\";
         } else {
             for (size_t i = 0; i < length; ++i)

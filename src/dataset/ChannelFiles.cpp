@@ -8,6 +8,7 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -16,8 +17,9 @@ namespace {
 void readBytes(ChannelReader& reader, uint64_t offset, void* bytes, size_t count, size_t& got) {
     int err = readAt(reader.fd, offset, bytes, count, got);
     if (err != 0)
-        raiseFailure(failureNumberForHostError(err),
-                     "cannot read channel file " + reader.hostPath + ": " + hostErrorText(err));
+        raiseFailure(
+            failureNumberForHostError(err),
+            "cannot read channel file " + shownPath(reader.hostPath) + ": " + hostErrorText(err));
 }
 
 void loadBlock(ChannelReader& reader, uint64_t offset) {
@@ -41,7 +43,7 @@ void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
     int err = openForReading(hostPath, reader.fd, &reader.size);
     if (err != 0)
         raiseFailure(openFailureNumber(err, hostPath),
-                     "cannot open channel file " + hostPath + ": " + hostErrorText(err));
+                     "cannot open channel file " + shownPath(hostPath) + ": " + hostErrorText(err));
 }
 
 int16_t readChannelCount(ChannelReader& reader, int16_t n) {

@@ -4,13 +4,15 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
 HeaderFile::HeaderFile(std::string hostPath) : hostPath_(std::move(hostPath)) {
     if (const int err = openForReading(hostPath_, fd_); err != 0)
-        raiseFailure(openFailureNumber(err, hostPath_), "cannot open header file " + hostPath_ +
-                                                            ": " + openFailureText(err, hostPath_));
+        raiseFailure(openFailureNumber(err, hostPath_), "cannot open header file " +
+                                                            shownPath(hostPath_) + ": " +
+                                                            openFailureText(err, hostPath_));
 }
 
 HeaderFile::~HeaderFile() {
@@ -22,7 +24,7 @@ HeaderRecord HeaderFile::read() const {
     const int err = readAt(fd_, 0, record.bytes, kHeaderRecordSize, record.length);
     if (err != 0)
         raiseFailure(failureNumberForHostError(err),
-                     "cannot read header file " + hostPath_ + ": " + hostErrorText(err));
+                     "cannot read header file " + shownPath(hostPath_) + ": " + hostErrorText(err));
     for (size_t i = record.length; i < kHeaderRecordSize; ++i) record.bytes[i] = 0;
     return record;
 }
@@ -31,8 +33,9 @@ void HeaderFile::close() {
     const int fd = fd_;
     fd_ = -1;
     if (const int err = closeFile(fd); err != 0)
-        raiseFailure(failureNumberForHostError(err),
-                     "cannot close header file " + hostPath_ + ": " + hostErrorText(err));
+        raiseFailure(
+            failureNumberForHostError(err),
+            "cannot close header file " + shownPath(hostPath_) + ": " + hostErrorText(err));
 }
 
 MeasurementHeader readHeaderFile(const std::string& hostPath, size_t* recordLength) {

@@ -7,13 +7,15 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
+#include "platform/HostPaths.h"
 #include "platform/TemporaryFile.h"
 
 namespace keldran {
 
 void raiseOutputFailure(const char* step, int err, const std::string& path) {
     raiseFailure(failureNumberForHostError(err), std::string("cannot ") + step + " output file " +
-                                                     path + ": " + openFailureText(err, path));
+                                                     shownPath(path) + ": " +
+                                                     openFailureText(err, path));
 }
 
 OutputFile::OutputFile(std::string finalPath, EarlyEnd rule, bool replacing)

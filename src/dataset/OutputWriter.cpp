@@ -5,6 +5,7 @@
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -23,8 +24,9 @@ int writeBuffer(OutputWriter& writer) {
 }  // namespace
 
 void raiseWriteFailure(const OutputWriter& writer, int err) {
-    raiseFailure(failureNumberForHostError(err),
-                 "cannot write output file " + writer.hostPath + ": " + hostErrorText(err));
+    raiseFailure(
+        failureNumberForHostError(err),
+        "cannot write output file " + shownPath(writer.hostPath) + ": " + hostErrorText(err));
 }
 
 void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails) {

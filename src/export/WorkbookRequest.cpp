@@ -7,6 +7,7 @@
 #include "ground/Failure.h"
 #include "ground/FailureNumber.h"
 #include "ground/Messages.h"
+#include "platform/HostPaths.h"
 #include "platform/TemporaryFile.h"
 
 namespace keldran {
@@ -55,7 +56,7 @@ int openScratchBesideOutput(void* host) {
 void raiseWorkbookFailure(const std::string& outputPath, int hostError, const std::string& why) {
     const std::string reason = hostError != 0 ? hostErrorText(hostError) : why;
     raiseFailure(hostError != 0 ? failureNumberForHostError(hostError) : FailureNumber::badPath,
-                 "cannot write output file " + outputPath + ": " + reason);
+                 "cannot write output file " + shownPath(outputPath) + ": " + reason);
 }
 
 void writeWorkbookThrough(KeldranXlsxWrite* write, int outputFd, const std::string& outputPath,

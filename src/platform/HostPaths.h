@@ -57,6 +57,13 @@ class DirectoryEntries {
     std::unordered_map<std::string, Listing> listings_;
 };
 
+// A host path as this host shows paths to its user, in messages and JSON:
+// with "\" between its components on Windows, as it is elsewhere.
+std::string shownPath(std::string_view hostPath);
+// True where "\" separates the components of paths (Windows): a name shown
+// there keeps it as it is, where elsewhere it is escaped.
+bool backslashSeparates();
+
 // True when the first component holds a ":", the mark of a drive.
 bool namesDrive(std::string_view programName);
 

@@ -383,6 +383,44 @@ TEST(WindowsBuild, PngAndPdfAreRefusedWithTheReason) {
     EXPECT_EQ(help.find("export -f xlsx"), std::string::npos) << "workbooks are in";
 }
 
+// Paths in messages and JSON are shown as Windows shows them, "\\" between
+// their components however they were typed, and a "\\" is not escaped there.
+TEST(WindowsBuild, PathsInMessagesAndJsonShowBackslashes) {
+    if (!haveWindowsBuild()) GTEST_SKIP() << "no " << KELDRAN_WINDOWS_BINARY << " or no wine";
+    TempDir dir;
+    fs::create_directory(dir / "sub");
+    writeDataSets(dir / "sub");
+    const struct {
+        std::string arguments;
+        int status;
+        std::string errors;
+    } cases[] = {
+        {"convert -q 'sub\\NOPE.DM'", 1,  // as a shell word
+         "keldran: cannot open header file sub\\NOPE.DM: no such file or directory\n"},
+        {"convert -q nodir/NOPE.DM", 1,
+         "keldran: cannot open header file nodir\\NOPE.DM: no such directory\n"},
+        {"convert -q -o nodir sub/SAMPLE.DM", 1,
+         "keldran: cannot create output file nodir\\SAMPLE.TMA: no such directory\n"},
+        {"convert -q -o - sub/NOMODE.DM", 0,
+         "keldran: warning: header file sub\\NOMODE.DM has TMAmode 0, neither MACRO (1) nor "
+         "MICRO (2): every length change converts as 0\n"},
+    };
+    const std::string errors = (dir / "errors").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() + " " + c.arguments +
+                             " 2>" + quoted(errors) + " >/dev/null </dev/null"),
+                  c.status);
+        EXPECT_EQ(readFile(errors), c.errors);
+    }
+    std::string json;
+    runCommand("cd " + quoted(dir.str()) + " && " + wine() +
+                   " analyze --json sub/SAMPLE.DM 2>/dev/null </dev/null | /usr/bin/python3 -c "
+                   "'import json, sys; print(json.load(sys.stdin)[\"dataset\"])'",
+               &json);
+    EXPECT_EQ(json, "sub\\SAMPLE.DM\n");
+}
+
 // Windows refuses paths over 260 characters but as "\\?\" paths; wine does
 // not, so this shows that the prefixed names reach every call whole: the
 // header, the channel files, the listing's spelling, the temporary and its move.

@@ -64,4 +64,12 @@ std::optional<std::string> hostPathFor(std::string_view programName) {
     return resolveHostPath(path);
 }
 
+std::string shownPath(std::string_view hostPath) {
+    return std::string(hostPath);
+}
+
+bool backslashSeparates() {
+    return false;
+}
+
 }  // namespace keldran

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "codepage/Cp932.h"
 #include "platform/windows/WideText.h"
 
@@ -51,6 +53,16 @@ std::optional<std::string> hostPathFor(std::string_view programName) {
     // Pairs are converted whole, so a second byte 0x5C stays inside its
     // character; a "\" left in the UTF-8 text is a separator.
     return resolveHostPath(cp932ToUtf8(programName, "?"));
+}
+
+std::string shownPath(std::string_view hostPath) {
+    std::string shown(hostPath);
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    return shown;
+}
+
+bool backslashSeparates() {
+    return true;
 }
 
 }  // namespace keldran
