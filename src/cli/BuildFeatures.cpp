@@ -7,6 +7,7 @@ std::string leftOutNote() {
     if (!kBuildHasPictures)
         missing += "  plot -o: PNG and PDF pictures (cairo and Pango); SVG stays\n";
     if (!kBuildHasXlsx) missing += "  export -f xlsx: XLSX workbooks (libxlsxwriter)\n";
+    if (!kBuildHasViewer) missing += "  view: the browser viewer (cpp-httplib)\n";
     if (missing.empty()) return {};
     return "\nThis build was made without these libraries and lacks:\n" + missing;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <thread>
 
+#include "cli/BuildFeatures.h"
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
 #include "cli/Usage.h"
@@ -162,6 +163,10 @@ std::span<const KnownOption> viewOptions() {
 CommandRun parseView(const ScannedLine& line) {
     std::optional<ViewOptions> options = readOptions(line);
     if (!options) return {};
+    // Said before the roots are looked at: this build could not serve them anyway.
+    if (!kBuildHasViewer)
+        throw UsageError{leftOutReason("keldran view", "cpp-httplib") +
+                         ": plot -o FILE.svg draws the curves"};
     return [options = std::move(*options)] { return runView(options); };
 }
 

@@ -381,6 +381,14 @@ TEST(WindowsBuild, PngAndPdfAreRefusedWithTheReason) {
               std::string::npos)
         << help;
     EXPECT_EQ(help.find("export -f xlsx"), std::string::npos) << "workbooks are in";
+    EXPECT_NE(help.find("view: the browser viewer (cpp-httplib)"), std::string::npos) << help;
+    // The viewer says so before it looks at the folders it was given.
+    EXPECT_EQ(runCommand("cd " + quoted(dir.str()) + " && " + wine() +
+                         " view --no-browser NOWHERE 2>" + quoted(errors) + " >/dev/null"),
+              2);
+    EXPECT_EQ(readFile(errors),
+              "keldran: keldran view needs cpp-httplib, which this build was made without: plot "
+              "-o FILE.svg draws the curves\nTry 'keldran view --help' for more information.\n");
 }
 
 // Paths in messages and JSON are shown as Windows shows them, "\\" between
