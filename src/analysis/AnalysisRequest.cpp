@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dataset/SampleScaling.h"
+
 namespace keldran::analysis {
 
 namespace {
@@ -61,7 +63,7 @@ Decimal celsiusToKelvin(Decimal c) {
         c.mantissa *= 10;
         ++c.scale;
     }
-    int64_t offset = 27315;
+    int64_t offset = kZeroCelsiusHundredthsK;
     for (int s = 2; s < c.scale; ++s) offset *= 10;
     c.mantissa += offset;
     return c;

@@ -8,13 +8,11 @@
 #include "analysis/BlankSubtraction.h"
 #include "analysis/BreakFit.h"
 #include "analysis/CurveReadings.h"
+#include "dataset/SampleScaling.h"
 
 namespace keldran::analysis {
 
 namespace {
-
-// 273.15 K in hundredths, for a break on the 0.01 K grid.
-constexpr int64_t kZeroCelsiusHundredths = 27315;
 
 // What a tangent needs: enough samples over enough of the curve.
 constexpr std::size_t kTangentSamples = 10;
@@ -159,7 +157,7 @@ TgResult tgByTangents(std::span<const SamplePoint> samples, const TgChoice& choi
         return result;
     }
     result.tgK = tg;
-    result.tgC = *tg - 273.15;
+    result.tgC = *tg - kZeroCelsiusK;
     result.tgKU = tangentsUncertainty(below, above, *tg);
     return result;
 }
@@ -189,7 +187,7 @@ std::optional<double> sideR2(std::span<const CurvePoint> points, const BreakFit&
 Transition transitionOf(const BreakFit& fit, std::span<const CurvePoint> points) {
     Transition t;
     t.tgK = fit.breakK;
-    t.tgC = static_cast<double>(fit.breakHundredthsK - kZeroCelsiusHundredths) / 100;
+    t.tgC = static_cast<double>(fit.breakHundredthsK - kZeroCelsiusHundredthsK) / 100;
     t.below = {fit.lowestK, fit.breakK};
     t.above = {fit.breakK, fit.highestK};
     t.slopeBelowUmPerK = fit.slopeBelow;

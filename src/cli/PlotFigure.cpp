@@ -6,12 +6,11 @@
 
 #include "analysis/AlphaCurve.h"
 #include "analysis/AnalysisReport.h"
+#include "dataset/SampleScaling.h"
 
 namespace keldran {
 
 namespace {
-
-constexpr double kZeroCelsiusK = 273.15;
 
 std::string fixed(double value, int decimals) {
     char text[64];

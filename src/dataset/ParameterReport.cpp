@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dataset/SampleScaling.h"
 #include "numtext/NumberText.h"
 
 namespace keldran {
@@ -97,7 +98,7 @@ void timesAndTemperatures(ReportBuilder& r, const MeasurementHeader& h) {
     r.text(" Target Temperature =");
     r.item(kelvin);
     r.text("K,  ");
-    r.item(kelvin - 273.15f);
+    r.item(kelvin - kZeroCelsiusSingleK);
     r.line(
         "\xDF"
         "C.");

@@ -17,6 +17,13 @@ struct SamplePoint {
 // Kelvin per channel-0 count.
 inline constexpr float kTemperaturePerCount = 0.08f;
 
+// 0 degrees Celsius in kelvin. Whole hundredths are exact on the grid of the
+// written temperatures; the double and the single are the nearest to 273.15.
+inline constexpr int64_t kZeroCelsiusHundredthsK = 27315;
+inline constexpr double kZeroCelsiusK = kZeroCelsiusHundredthsK / 100.0;
+inline constexpr float kZeroCelsiusSingleK = static_cast<float>(kZeroCelsiusK);
+static_assert(kZeroCelsiusK == 273.15 && kZeroCelsiusSingleK == 273.15f);
+
 // What the scaling takes from the header.
 struct ScaleInputs {
     int16_t samplingTime = 0;  // tenths of a second between samples

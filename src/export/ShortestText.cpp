@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "dataset/SampleScaling.h"
 #include "numtext/DecimalDigits.h"
 
 namespace keldran {
@@ -162,7 +163,8 @@ double celsiusOfDecimals(const Decimals& k, float kelvin) {
     const int scale = std::max(k.decimals, 2);
     const double kelvinUnits =
         std::copysign(k.units * kDecimalScales[scale - k.decimals], static_cast<double>(kelvin));
-    const double difference = kelvinUnits - 27315.0 * kDecimalScales[scale - 2];
+    const double difference =
+        kelvinUnits - static_cast<double>(kZeroCelsiusHundredthsK) * kDecimalScales[scale - 2];
     return difference / kDecimalScales[scale];
 }
 
@@ -257,7 +259,8 @@ char* writeCelsiusOfDecimals(char* out, bool negative, Decimals k) {
     const int scale = std::max(k.decimals, 2);
     const std::uint64_t kUnits =
         static_cast<std::uint64_t>(k.units) * kPowersOfTen[scale - k.decimals];
-    const std::uint64_t zeroCelsius = 27315 * kPowersOfTen[scale - 2];
+    const std::uint64_t zeroCelsius =
+        static_cast<std::uint64_t>(kZeroCelsiusHundredthsK) * kPowersOfTen[scale - 2];
     if (negative) return writeScaledDecimals(out, true, kUnits + zeroCelsius, scale);
     if (kUnits >= zeroCelsius) return writeScaledDecimals(out, false, kUnits - zeroCelsius, scale);
     return writeScaledDecimals(out, true, zeroCelsius - kUnits, scale);
@@ -317,11 +320,12 @@ char* writeCelsiusOfKelvinExact(char* out, float kelvin) {
     if (!std::isfinite(kelvin)) return out;
     const DecimalValue k = decimalOf(kelvin);
     if (k.digits != 0 && (k.exponent < -25 || k.exponent > 24))
-        return writeShortest(out, static_cast<double>(kelvin) - 273.15);
+        return writeShortest(out, static_cast<double>(kelvin) - kZeroCelsiusK);
     // Both at the scale of the finer one: 10^-scale.
     const int scale = k.exponent < -2 ? -k.exponent : 2;
     const unsigned __int128 kUnits = timesPowerOfTen(k.digits, k.exponent + scale);
-    const unsigned __int128 zeroCelsius = timesPowerOfTen(27315, scale - 2);
+    const unsigned __int128 zeroCelsius =
+        timesPowerOfTen(static_cast<std::uint64_t>(kZeroCelsiusHundredthsK), scale - 2);
     if (k.negative) return writeScaled(out, true, kUnits + zeroCelsius, scale);
     if (kUnits >= zeroCelsius) return writeScaled(out, false, kUnits - zeroCelsius, scale);
     return writeScaled(out, true, zeroCelsius - kUnits, scale);
@@ -339,7 +343,7 @@ double doubleOfShortestText(float value) {
 }
 
 double celsiusOfKelvin(float kelvin) {
-    if (!std::isfinite(kelvin)) return static_cast<double>(kelvin) - 273.15;
+    if (!std::isfinite(kelvin)) return static_cast<double>(kelvin) - kZeroCelsiusK;
     if (const std::optional<Decimals> k = shortestDecimals(kelvin))
         return celsiusOfDecimals(*k, kelvin);
     char text[kMaxCelsiusText];
