@@ -13,7 +13,6 @@
 
 #include "dialogue/RunState.h"
 #include "faults/FaultFixture.h"
-#include "support/ScriptedRun.h"
 #include "tmux/TmuxSession.h"
 
 namespace keldran {
@@ -126,15 +125,17 @@ TEST_P(CutShortConversion, PutsWhatWasWrittenInPlaceOfTheOldFile) {
     fs::create_symlink("S.0", dir / "S.TMA");
     const std::string channel0 = readFile(dir / "S.0");
     test::VelSetting vel(dir.str() + "/");
-    test::ScriptedRun dialogue(test::conversionKeys("S"));
+    test::ScriptedPort port(test::conversionKeys("S"));
     bool acted = false;
-    dialogue.port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
+    port.onScreenChanged = [&](test::ScriptedPort& p, const ScreenModel& screen) {
         if (!acted && test::screenText(screen).find("Nr.= 100 ") != std::string::npos) {
             GetParam().act(p);
             acted = true;
         }
     };
-    EXPECT_EQ(runProgram(dialogue.state), GetParam().status);
+    RunState state;
+    state.console.port = &port;
+    EXPECT_EQ(runProgram(state), GetParam().status);
     ASSERT_TRUE(acted);
     const std::string written = readFile(dir / "S.TMA");
     EXPECT_GT(written.size(), 0u);
@@ -153,17 +154,17 @@ TEST(OutputInPlace, AFatalSignalRemovesTheTemporaryAndKeepsTheOldFile) {
     TempDir dir;
     test::writeFaultDataSet(dir.path(), "S", 32767);
     test::writeFile(dir / "S.TMA", "the file of an earlier run\r\n");
-    // The program is stopped while its temporary is there and gets the
-    // signal then; the keys come through a FIFO the script holds open.
+    // The screen goes into a FIFO nobody reads until the signal is sent, so
+    // the echo of the samples fills it and holds the program in the middle
+    // of its conversion, with its temporary there, however fast it runs.
     const std::string script =
         "cd " + test::shellQuote(dir.str()) +
-        " || exit; ulimit -c 0; mkfifo keys; VEL=" + test::shellQuote(dir.str() + "/") +
+        " || exit; ulimit -c 0; mkfifo keys screen; VEL=" + test::shellQuote(dir.str() + "/") +
         " env --default-signal " + test::shellQuote(KELDRAN_BINARY) +
-        " < keys > out.txt 2>&1 & pid=$!; exec 3> keys; printf ' YS\\rY1\\r' >&3; "
-        "tmp() { ls -A | grep -q '^[.]keldran-'; }; i=0; while [ $i -lt 20000 ]; do "
-        "i=$((i+1)); tmp || continue; kill -STOP $pid; sleep 0.05; tmp && break; "
-        "kill -CONT $pid; done; tmp && echo paused; kill -QUIT $pid; kill -CONT $pid; "
-        "wait $pid; echo $?";
+        " < keys > screen 2>&1 & pid=$!; exec 3> keys 4< screen; printf ' YS\\rY1\\r' >&3; "
+        "tmp() { ls -A | grep -q '^[.]keldran-'; }; i=0; while [ $i -lt 600 ]; do "
+        "i=$((i+1)); tmp && break; sleep 0.1; done; sleep 0.2; tmp && echo paused; "
+        "kill -QUIT $pid; cat <&4 > out.txt; wait $pid; echo $?";
     std::string output;
     test::runCommand("sh -c " + test::shellQuote(script), &output);
     EXPECT_EQ(output, "paused\n" + std::to_string(128 + SIGQUIT) + "\n")
