@@ -100,8 +100,10 @@ std::optional<PlotOptions> readOptions(const ScannedLine& line) {
                                      option.value + "'"};
                 if (!kBuildHasPictures && *options.format != plot::PictureFormat::Svg)
                     throw UsageError{leftOutReason("a PNG or PDF picture (-o)", "cairo and Pango") +
-                                     ": -o FILE.svg draws the same picture, and keldran view "
-                                     "shows the curves in the browser"};
+                                     ": -o FILE.svg draws the same picture" +
+                                     (kBuildHasViewer
+                                          ? ", and keldran view shows the curves in the browser"
+                                          : "")};
                 options.output = option.value;
                 break;
             case kSize:
@@ -253,8 +255,7 @@ int runPlot(const PlotOptions& options) {
     CommandMessages messages = startMessages(0, true);
     const plot::TextPlotOptions text = textPlotSize();
     // Many curves in the text plot are read twice, to keep only what shows.
-    const bool cutDown =
-        options.dataSets.size() > 1 && !options.output && !options.axes.alphaOnY;
+    const bool cutDown = options.dataSets.size() > 1 && !options.output && !options.axes.alphaOnY;
     std::vector<FigureDataSet> sets;
     bool anyFailed = false;
     for (const std::string& argument : options.dataSets) {

@@ -371,8 +371,8 @@ TEST(WindowsBuild, PngAndPdfAreRefusedWithTheReason) {
                   2);
         EXPECT_EQ(readFile(errors),
                   "keldran: a PNG or PDF picture (-o) needs cairo and Pango, which this build was "
-                  "made without: -o FILE.svg draws the same picture, and keldran view shows the "
-                  "curves in the browser\nTry 'keldran plot --help' for more information.\n");
+                  "made without: -o FILE.svg draws the same picture\nTry 'keldran plot --help' for "
+                  "more information.\n");
         EXPECT_FALSE(fs::exists(dir / name));
     }
     std::string help;
