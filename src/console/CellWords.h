@@ -1,6 +1,6 @@
-// Eight cells at a time as three 64-bit words: the echo of a conversion
-// writes every byte into the screen and, piped, out of it again, and the
-// three-byte cells taken one by one cost more than the rest of the line.
+// Eight bytes, or cells, at a time as 64-bit words: the echo of a
+// conversion writes every byte into the screen and, piped, out again, and
+// the three-byte cells taken one by one cost more than the rest of the line.
 #pragma once
 
 #include <bit>
@@ -57,15 +57,6 @@ inline void storeCells8(Cell* out, uint64_t x, uint8_t colour) {
     std::memcpy(at, &w0, 8);
     std::memcpy(at + 8, &w1, 8);
     std::memcpy(at + 16, &w2, 8);
-}
-
-// The bytes of eight cells, the first in the lowest byte.
-inline uint64_t bytesOfCells8(const Cell* cells) {
-    const auto* at = reinterpret_cast<const unsigned char*>(cells);
-    const uint64_t w0 = load8(at), w1 = load8(at + 8), w2 = load8(at + 16);
-    return (w0 & 0xFF) | (w0 >> 16 & 0xFF00) | (w0 >> 32 & 0xFF0000) | (w1 << 16 & 0xFF000000) |
-           (w1 & 0xFF00000000) | (w1 >> 16 & 0xFF0000000000) | (w2 << 32 & 0xFF000000000000) |
-           (w2 << 16 & 0xFF00000000000000);
 }
 
 }  // namespace keldran::cellwords

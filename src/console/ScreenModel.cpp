@@ -152,7 +152,7 @@ void ScreenModel::putRun(const uint8_t* bytes, int count) {
         pending_ = true;
     }
     touch();
-    if (listener_) listener_->onRun(&cells[first - 1], count);
+    if (listener_) listener_->onRun(&cells[first - 1], bytes, count);
 }
 
 void ScreenModel::tab() {

@@ -32,7 +32,9 @@ class ScreenListener {
     virtual ~ScreenListener() = default;
     virtual void onCells(const Cell* cells, int count) = 0;  // one character: 1 or 2 cells
     // Single-byte characters on one row, one cell each: as many onCells.
-    virtual void onRun(const Cell* cells, int count) {
+    // bytes are the cells' bytes, side by side.
+    virtual void onRun(const Cell* cells, const uint8_t* bytes, int count) {
+        (void)bytes;
         for (int i = 0; i < count; ++i) onCells(&cells[i], 1);
     }
     virtual void onLineEnd() = 0;

@@ -32,23 +32,21 @@ constexpr int kRunChunk = 80;
 
 }  // namespace
 
-void PlainStream::onRun(const Cell* cells, int count) {
+void PlainStream::onRun(const Cell*, const uint8_t* bytes, int count) {
     // A row at a time through a buffer of room for its longest glyphs.
     char buffer[3 * kRunChunk];
     for (int from = 0; from < count; from += kRunChunk) {
         const int to = std::min(count, from + kRunChunk);
         char* out = buffer;
         int i = from;
-        if constexpr (cellwords::kWordsWork) {
-            for (; i + 8 <= to; i += 8) {
-                const uint64_t bytes = cellwords::bytesOfCells8(&cells[i]);
-                if (!cellwords::allSelfGlyphs(bytes)) break;
-                std::memcpy(out, &bytes, sizeof bytes);
-                out += sizeof bytes;
-            }
+        for (; i + 8 <= to; i += 8) {
+            const uint64_t word = cellwords::load8(bytes + i);
+            if (!cellwords::allSelfGlyphs(word)) break;
+            std::memcpy(out, &word, sizeof word);
+            out += sizeof word;
         }
         for (; i < to; ++i) {
-            const uint8_t byte = cells[i].byte;
+            const uint8_t byte = bytes[i];
             if (kSelfGlyphs.self[byte]) {
                 *out++ = static_cast<char>(byte);
                 continue;

@@ -12,7 +12,7 @@ namespace keldran {
 class PlainStream : public ScreenListener {
   public:
     void onCells(const Cell* cells, int count) override;
-    void onRun(const Cell* cells, int count) override;
+    void onRun(const Cell* cells, const uint8_t* bytes, int count) override;
     void onLineEnd() override;
     void onCursorJump() override;  // a jump breaks the line, unless it is still empty
     void onBell() override {}

@@ -33,18 +33,19 @@ TEST(PlainStream, TextInOrderWithOneLineEndPerLine) {
 TEST(PlainStream, ARunGivesEveryBytesGlyph) {
     for (int first = 0; first < 256; first += 64) {
         Cell cells[64];
+        uint8_t bytes[64];
         std::string expected;
         for (int i = 0; i < 64; ++i) {
-            cells[i].byte = static_cast<uint8_t>(first + i);
+            bytes[i] = cells[i].byte = static_cast<uint8_t>(first + i);
             expected += byteGlyph(cells[i].byte);
         }
         PlainStream stream;
-        stream.onRun(cells, 64);
+        stream.onRun(cells, bytes, 64);
         EXPECT_EQ(stream.text(), expected) << first;
     }
 }
 
-// Runs are taken eight cells at a time where all eight show as themselves:
+// Runs are taken eight bytes at a time where all eight show as themselves:
 // one byte that does not, at any place of a run of any length, still shows
 // its own glyph, and the bytes around it theirs.
 TEST(PlainStream, AnOtherByteAnywhereInARunShowsItsGlyph) {
@@ -53,14 +54,15 @@ TEST(PlainStream, AnOtherByteAnywhereInARunShowsItsGlyph) {
         for (int at = -1; at < length; ++at) {
             for (const uint8_t other : others) {
                 std::vector<Cell> cells(static_cast<size_t>(length));
+                std::vector<uint8_t> bytes(static_cast<size_t>(length));
                 std::string expected;
                 for (int i = 0; i < length; ++i) {
-                    cells[i].byte = i == at ? other : static_cast<uint8_t>(0x20 + (i * 7) % 0x5F);
-                    cells[i].colour = static_cast<uint8_t>(i % 32);
-                    expected += byteGlyph(cells[i].byte);
+                    bytes[i] = i == at ? other : static_cast<uint8_t>(0x20 + (i * 7) % 0x5F);
+                    cells[i].byte = bytes[i];
+                    expected += byteGlyph(bytes[i]);
                 }
                 PlainStream stream;
-                stream.onRun(cells.data(), length);
+                stream.onRun(cells.data(), bytes.data(), length);
                 ASSERT_EQ(stream.text(), expected) << length << " " << at << " " << int(other);
             }
         }
