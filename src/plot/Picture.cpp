@@ -12,14 +12,22 @@ std::string renderPicture(const PlotDescription& plot, PictureFormat format, Pic
 
 std::string renderPicture(const PlotDescription& plot, PictureFormat format, PictureSize size,
                           const CurveSource& curves) {
-    if (!pictureSizeFits(size)) throw std::invalid_argument("picture size out of range");
-    if (format == PictureFormat::Svg) return svgPicture(plot, size, curves);
     std::string bytes;
-    cairoPicture(plot, format, size, curves, [&bytes](const unsigned char* data, size_t length) {
+    writePicture(plot, format, size, curves, [&bytes](const unsigned char* data, size_t length) {
         bytes.append(reinterpret_cast<const char*>(data), length);
         return true;
     });
     return bytes;
+}
+
+void writePicture(const PlotDescription& plot, PictureFormat format, PictureSize size,
+                  const CurveSource& curves, const PictureSink& sink) {
+    if (!pictureSizeFits(size)) throw std::invalid_argument("picture size out of range");
+    if (format == PictureFormat::Svg) {
+        svgPicture(plot, size, curves, &sink);
+        return;
+    }
+    cairoPicture(plot, format, size, curves, sink);
 }
 
 }  // namespace keldran::plot

@@ -3,6 +3,7 @@
 // through a temporary file and a rename.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,14 @@ std::string renderPicture(const PlotDescription& plot, PictureFormat format, Pic
 // `outline` holds what CurveSource says. What the source throws goes through.
 std::string renderPicture(const PlotDescription& outline, PictureFormat format, PictureSize size,
                           const CurveSource& curves);
+
+// Takes the file's bytes as they are made; false stops the picture.
+using PictureSink = std::function<bool(const unsigned char* bytes, size_t length)>;
+
+// The same file passed to `sink` as it is made, so that no format holds a
+// long document whole; PictureError when the sink stops it.
+void writePicture(const PlotDescription& outline, PictureFormat format, PictureSize size,
+                  const CurveSource& curves, const PictureSink& sink);
 
 // Characters of the text for which no installed font of the pictures' family
 // list has a glyph (they would show as boxes): 0 when a kanji title will show.

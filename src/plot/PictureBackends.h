@@ -11,10 +11,10 @@
 
 namespace keldran::plot {
 
-std::string svgPicture(const PlotDescription& plot, PictureSize size, const CurveSource& curves);
-
-// Takes the file's bytes as they are made; false stops the picture.
-using PictureSink = std::function<bool(const unsigned char* bytes, size_t length)>;
+// The document, or with a sink, the document passed to it as it is made (and
+// nothing returned).
+std::string svgPicture(const PlotDescription& plot, PictureSize size, const CurveSource& curves,
+                       const PictureSink* sink = nullptr);
 
 // PNG or PDF into the sink; throws PictureError when cairo fails (a sink
 // that stops it included) or is not in this build.

@@ -80,9 +80,13 @@ void appendEscaped(std::string& out, std::string_view clean) {
     }
 }
 
+// Enough text to pass on at once, and no more than a curve's path beyond it.
+constexpr size_t kPassedOnAt = 256 * 1024;
+
 }  // namespace
 
-SvgCanvas::SvgCanvas(int width, int height, std::string_view title) {
+SvgCanvas::SvgCanvas(int width, int height, std::string_view title, const PictureSink* sink)
+    : sink_(sink) {
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
     out_ += " width=\"" + std::to_string(width) + "px\" height=\"" + std::to_string(height) +
             "px\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) + "\"";
@@ -99,7 +103,16 @@ SvgCanvas::SvgCanvas(int width, int height, std::string_view title) {
 
 std::string SvgCanvas::finish() {
     out_ += "</svg>\n";
+    passOn(0);
     return std::move(out_);
+}
+
+// The text so far to the sink, once there is enough of it.
+void SvgCanvas::passOn(size_t atLeast) {
+    if (!sink_ || out_.empty() || out_.size() < atLeast) return;
+    if (!(*sink_)(reinterpret_cast<const unsigned char*>(out_.data()), out_.size()))
+        throw PictureError("the SVG's output stopped");
+    out_.clear();
 }
 
 // Hundredths of a unit, without trailing zeros: "12.5", "-3", "0.07".
@@ -226,6 +239,7 @@ void SvgCanvas::paintAll(const Rgb& colour) {
     out_ += "<rect width=\"100%\" height=\"100%\"";
     colourAttribute("fill", colour);
     out_ += "/>\n";
+    passOn(kPassedOnAt);
 }
 
 void SvgCanvas::fill(const Path& path, const Paint& paint) {
@@ -234,6 +248,7 @@ void SvgCanvas::fill(const Path& path, const Paint& paint) {
     pathData(path);
     fillAttributes(paint);
     out_ += "/>\n";
+    passOn(kPassedOnAt);
 }
 
 void SvgCanvas::stroke(const Path& path, const Pen& pen) {
@@ -243,6 +258,7 @@ void SvgCanvas::stroke(const Path& path, const Pen& pen) {
     out_ += " fill=\"none\"";
     penAttributes(pen);
     out_ += "/>\n";
+    passOn(kPassedOnAt);
 }
 
 void SvgCanvas::fillAndStroke(const Path& path, const Paint& paint, const Pen& pen) {
@@ -252,6 +268,7 @@ void SvgCanvas::fillAndStroke(const Path& path, const Paint& paint, const Pen& p
     fillAttributes(paint);
     penAttributes(pen);
     out_ += "/>\n";
+    passOn(kPassedOnAt);
 }
 
 void SvgCanvas::drawText(std::string_view text, const TextStyle& style, const TextPlace& place,
@@ -290,6 +307,7 @@ void SvgCanvas::drawText(std::string_view text, const TextStyle& style, const Te
     out_ += '>';
     appendEscaped(out_, clean);
     out_ += "</text>\n";
+    passOn(kPassedOnAt);
 }
 
 void SvgCanvas::beginClip(const Rect& box) {
@@ -304,10 +322,12 @@ void SvgCanvas::beginClip(const Rect& box) {
 
 void SvgCanvas::endClip() {
     out_ += "</g>\n";
+    passOn(kPassedOnAt);
 }
 
-std::string svgPicture(const PlotDescription& plot, PictureSize size, const CurveSource& curves) {
-    SvgCanvas canvas(size.width, size.height, plot.title);
+std::string svgPicture(const PlotDescription& plot, PictureSize size, const CurveSource& curves,
+                       const PictureSink* sink) {
+    SvgCanvas canvas(size.width, size.height, plot.title, sink);
     drawPlot(canvas, plot, curves, size.width, size.height);
     return canvas.finish();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "plot/PictureBackends.h"
 #include "plot/PictureCanvas.h"
 
 namespace keldran::plot {
@@ -14,9 +15,12 @@ namespace keldran::plot {
 class SvgCanvas : public Canvas {
   public:
     // `title` (cleaned here) becomes the document's <title> when not empty.
-    SvgCanvas(int width, int height, std::string_view title);
+    // With a sink, the document goes to it as it is made, an element or a
+    // few at a time, so that a long document is never held whole.
+    SvgCanvas(int width, int height, std::string_view title, const PictureSink* sink = nullptr);
 
-    // The complete document; the canvas is done with.
+    // The complete document, or what the sink has not had yet; the canvas
+    // is done with. Throws PictureError when the sink stops.
     std::string finish();
 
     TextExtent measureText(std::string_view text, const TextStyle& style) override;
@@ -36,7 +40,9 @@ class SvgCanvas : public Canvas {
     void pathData(const Path& path);
     void fillAttributes(const Paint& paint);
     void penAttributes(const Pen& pen);
+    void passOn(size_t atLeast);
 
+    const PictureSink* sink_;
     std::string out_;
     int clips_ = 0;
 };

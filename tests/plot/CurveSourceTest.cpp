@@ -137,6 +137,46 @@ TEST(CurveSourceTest, AnOutlineAndItsCurvesDrawTheWholePlot) {
     }
 }
 
+// Written as it is made, an SVG of many curves comes in pieces far smaller
+// than the whole, which together are its bytes; a sink that stops fails it.
+TEST(CurveSourceTest, AWrittenPictureComesInPiecesOfTheWholeBytes) {
+    PlotDescription whole = overlaidRuns(5);
+    for (PlotSeries& series : whole.series)
+        for (double& y : series.y) y *= 1000;  // every point a longer number
+    const PlotDescription outline = outlineOf(whole);
+    const std::vector<PictureFormat> formats =
+        KELDRAN_PICTURES ? std::vector<PictureFormat>{PictureFormat::Svg, PictureFormat::Png}
+                         : std::vector<PictureFormat>{PictureFormat::Svg};
+    for (PictureFormat format : formats) {
+        OneAtATime curves(whole);
+        std::string written;
+        size_t pieces = 0;
+        size_t largest = 0;
+        writePicture(outline, format, {}, curves.source(),
+                     [&](const unsigned char* bytes, size_t length) {
+                         written.append(reinterpret_cast<const char*>(bytes), length);
+                         ++pieces;
+                         largest = std::max(largest, length);
+                         return true;
+                     });
+        const std::string expected = renderPicture(whole, format);
+        EXPECT_TRUE(written == expected) << static_cast<int>(format);
+        if (format == PictureFormat::Svg) {
+            // Each piece ends with its element once 256 KB are reached.
+            size_t longestElement = 0;
+            for (size_t at = 0, end; (end = expected.find('\n', at)) != std::string::npos;
+                 at = end + 1)
+                longestElement = std::max(longestElement, end + 1 - at);
+            EXPECT_GT(pieces, 2u) << expected.size();
+            EXPECT_LT(largest, 256u * 1024 + longestElement);
+        }
+        OneAtATime again(whole);
+        EXPECT_THROW(writePicture(outline, format, {}, again.source(),
+                                  [](const unsigned char*, size_t) { return false; }),
+                     PictureError);
+    }
+}
+
 TEST(CurveSourceTest, WhatTheSourceThrowsGoesThrough) {
     const PlotDescription whole = overlaidRuns(2);
     const CurveSource failing = [](size_t) -> const PlotSeries& {
