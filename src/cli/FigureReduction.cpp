@@ -4,8 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "plot/ColumnDecimation.h"
-
 namespace keldran {
 
 namespace {
@@ -54,14 +52,6 @@ void keepExtentSamples(FigureDataSet& set, const FigureAxes& axes) {
         [](const SamplePoint& a, const SamplePoint& b) { return a.temperatureK < b.temperatureK; });
     // A new vector: assigning would keep the whole one's capacity.
     std::vector<SamplePoint>{*low, *high}.swap(analysed);
-}
-
-void keepDrawnSamples(FigureDataSet& set, const FigureAxes& axes, bool minutes,
-                      const plot::AxisMap& x, const plot::AxisMap& y) {
-    const plot::PlotSeries series = curveOf(set, axes, minutes);
-    std::vector<size_t> kept = plot::pointsTheCurveNeeds(series, x, y);
-    for (size_t i : extentIndices(series)) kept.push_back(i);
-    keepOnly(set.samples, std::move(kept));
 }
 
 CurvesReadAgain::CurvesReadAgain(const std::vector<FigureDataSet>& sets, const FigureBuild& figure,

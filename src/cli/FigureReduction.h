@@ -8,7 +8,6 @@
 
 #include "cli/PlotFigure.h"
 #include "plot/PlotDescription.h"
-#include "plot/PlotExtent.h"
 
 namespace keldran {
 
@@ -16,11 +15,6 @@ namespace keldran {
 // and y of the drawn points) and the last one (the time axis' unit), and of
 // the analysed samples the coldest and the hottest (the overlays' span).
 void keepExtentSamples(FigureDataSet& set, const FigureAxes& axes);
-
-// Keeps the samples whose curve draws the same with these device maps, and
-// those that set the extent.
-void keepDrawnSamples(FigureDataSet& set, const FigureAxes& axes, bool minutes,
-                      const plot::AxisMap& x, const plot::AxisMap& y);
 
 // The curves of a figure built from sets cut down so, each from its data
 // set's samples read again (not --y alpha, whose curves come from the

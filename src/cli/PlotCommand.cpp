@@ -1,5 +1,6 @@
 #include "cli/PlotCommand.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,6 @@
 #include "platform/HostOutput.h"
 #include "plot/Picture.h"
 #include "plot/TextPlot.h"
-#include "plot/TextPlotLayout.h"
 
 namespace keldran {
 
@@ -178,24 +178,10 @@ FigureDataSet readDataSet(const std::string& argument, const PlotOptions& option
     return set;
 }
 
-// Each data set read again and cut down to what the text plot draws of it,
-// with the device maps that the extents read before give.
-bool readAgainCutDown(const PlotOptions& options, const plot::TextPlotOptions& text,
-                      std::vector<FigureDataSet>& sets, CommandMessages& messages) {
-    const FigureBuild outline = buildFigure(sets, options.axes);
-    const plot::TextPlan plan = plot::planTextPlot(outline.plot, text.columns, text.rows);
-    const bool minutes = timeInMinutes(sets);
-    for (size_t i = 0; i < sets.size(); ++i) {
-        try {
-            const DataSetFiles files = nameDataSet(options.dataSets[i], {}, true);
-            sets[i].samples = readSamples(files, readHeaderFile(files.headerPath)).points;
-        } catch (const Failure& failure) {
-            tellError(messages, failureText(failure, options.dataSets[i]));
-            return false;
-        }
-        keepDrawnSamples(sets[i], options.axes, minutes, plan.x, plan.y);
-    }
-    return true;
+// A data set's samples read again, for its curve in a plot of many.
+std::vector<SamplePoint> readAgain(const std::string& argument) {
+    const DataSetFiles files = nameDataSet(argument, {}, true);
+    return readSamples(files, readHeaderFile(files.headerPath)).points;
 }
 
 plot::TextPlotOptions textPlotSize() {
@@ -215,7 +201,7 @@ plot::TextPlotOptions textPlotSize() {
         text.rows = number("LINES", 24);
     }
     text.rows = std::max(1, text.rows - 1);  // the shell's prompt keeps the last row
-    // As the plot caps them, so that the cut-down samples are those it draws.
+    // As the plot caps them.
     text.columns = std::min(text.columns, plot::kLargestTextPlotSide);
     text.rows = std::min(text.rows, plot::kLargestTextPlotSide);
     const std::optional<std::string> noColor = environmentText("NO_COLOR");
@@ -225,22 +211,39 @@ plot::TextPlotOptions textPlotSize() {
     return text;
 }
 
+// With `readTwice` the sets hold their extent samples only and each curve
+// is read again as it is drawn; a data set that cannot be read then is
+// reported as in the first read, and nothing is written.
 int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
-         const std::vector<FigureDataSet>& sets, CommandMessages& messages) {
+         const std::vector<FigureDataSet>& sets, bool readTwice, CommandMessages& messages) {
     FigureBuild figure = buildFigure(sets, options.axes);
     for (const std::string& warning : figure.warnings) tellWarning(messages, warning);
-    if (!options.output) {
-        const std::string text = plot::renderTextPlot(figure.plot, window);
-        if (int err = writeStandardOutput(text); err != 0) {
-            tellError(messages, standardOutputFailure(err));
-            return 1;
-        }
-        return figure.status;
-    }
+    std::optional<size_t> reading;
+    CurvesReadAgain again(sets, figure, options.axes, [&](size_t set) {
+        reading = set;
+        std::vector<SamplePoint> samples = readAgain(options.dataSets[set]);
+        reading.reset();
+        return samples;
+    });
+    const plot::CurveSource curves =
+        readTwice ? plot::CurveSource(std::ref(again)) : plot::curvesOf(figure.plot);
     std::string bytes;
     try {
-        bytes = plot::renderPicture(figure.plot, *options.format, options.size);
+        if (!options.output) {
+            const std::string text = plot::renderTextPlot(figure.plot, window, curves);
+            if (int err = writeStandardOutput(text); err != 0) {
+                tellError(messages, standardOutputFailure(err));
+                return 1;
+            }
+            return figure.status;
+        }
+        bytes = plot::renderPicture(figure.plot, *options.format, options.size, curves);
+    } catch (const Failure& failure) {
+        if (!reading) throw;
+        tellError(messages, failureText(failure, options.dataSets[*reading]));
+        return 1;
     } catch (const std::exception& e) {
+        if (!options.output) throw;
         tellError(messages, "cannot draw " + *options.output + ": " + e.what());
         return 1;
     }
@@ -254,23 +257,23 @@ int runPlot(const PlotOptions& options) {
     prepareCommandSignals();
     CommandMessages messages = startMessages(0, true);
     const plot::TextPlotOptions text = textPlotSize();
-    // Many curves in the text plot are read twice, to keep only what shows.
-    const bool cutDown = options.dataSets.size() > 1 && !options.output && !options.axes.alphaOnY;
+    // Many curves are read twice, so that one data set's samples are held at
+    // a time; alpha(T) comes from the analysis of the whole samples.
+    const bool readTwice = options.dataSets.size() > 1 && !options.axes.alphaOnY;
     std::vector<FigureDataSet> sets;
     bool anyFailed = false;
     for (const std::string& argument : options.dataSets) {
         try {
             sets.push_back(readDataSet(argument, options, messages));
-            if (cutDown) keepExtentSamples(sets.back(), options.axes);
+            if (readTwice) keepExtentSamples(sets.back(), options.axes);
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));
             anyFailed = true;
         }
     }
     if (anyFailed) return 1;  // no picture of part of what was asked
-    if (cutDown && !readAgainCutDown(options, text, sets, messages)) return 1;
     try {
-        return draw(options, text, sets, messages);
+        return draw(options, text, sets, readTwice, messages);
     } catch (const Failure& failure) {
         tellError(messages, failureText(failure, *options.output));
         return 1;

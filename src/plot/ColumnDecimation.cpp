@@ -100,17 +100,4 @@ std::vector<DevicePoint> deviceCurve(const PlotSeries& series, const AxisMap& x,
     return decimateToColumns(mappedPoints(series, x, y));
 }
 
-std::vector<size_t> pointsTheCurveNeeds(const PlotSeries& series, const AxisMap& x,
-                                        const AxisMap& y) {
-    const std::vector<DevicePoint> mapped = mappedPoints(series, x, y);
-    std::vector<size_t> kept;
-    for (size_t i : keptOrBreaks(mapped))
-        if (i != kBreakIndex) kept.push_back(i);
-    // One point of each gap keeps the break; the rest of the gap adds nothing.
-    for (size_t i = 0; i < mapped.size(); ++i)
-        if (!isFinite(mapped[i]) && (i == 0 || isFinite(mapped[i - 1]))) kept.push_back(i);
-    std::sort(kept.begin(), kept.end());
-    return kept;
-}
-
 }  // namespace keldran::plot

@@ -26,12 +26,6 @@ std::vector<DevicePoint> decimateToColumns(std::span<const DevicePoint> points);
 // within +-1e6 so that no renderer overflows on a wild value.
 std::vector<DevicePoint> deviceCurve(const PlotSeries& series, const AxisMap& x, const AxisMap& y);
 
-// The indices, in order, of the series' points that deviceCurve keeps with
-// these maps, and one point of each gap: the series cut down to them draws
-// the same curve with the same maps.
-std::vector<size_t> pointsTheCurveNeeds(const PlotSeries& series, const AxisMap& x,
-                                        const AxisMap& y);
-
 bool isBreak(const DevicePoint& point);
 
 }  // namespace keldran::plot

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""keldran plot over many data sets keeps only what the text plot shows.
+"""keldran plot over many data sets holds one data set's samples at a time.
 
     plot_memory_test.py KELDRAN RECORDED_DATA_PY
 
 One recorded-like data set of 32767 samples, hard-linked 10 and 200 times:
-the peak resident size of the 200-set plot stays within a fixed bound of
-the 10-set one (the whole samples are 2.1 MB a data set)."""
+the peak resident size of the 200-set text plot and PNG stays within a
+small bound of the 10-set one (the whole samples are 2.1 MB a data set).
+The PNG is small, so that 200 noisy curves are stroked quickly."""
 import os
 import subprocess
 import sys
 import tempfile
 
-BOUND_KB = 64 * 1024  # the whole samples of 190 more data sets take 400 MB
+BOUND_KB = 16 * 1024  # the whole samples of 190 more data sets take 400 MB
 
 
 def peak_kb(keldran, where, names, extra):
@@ -34,7 +35,7 @@ def main():
                 os.link(os.path.join(where, "D0000" + ext),
                         os.path.join(where, f"L{i:04d}{ext}"))
         names = ["D0000"] + [f"L{i:04d}" for i in range(1, 200)]
-        for extra in ([], ["--cte", "330:370"]):
+        for extra in ([], ["--cte", "330:370"], ["--tg", "auto", "-o", "many.png", "--size", "160x120"]):
             peaks = []
             for count in (10, 200):
                 status, peak, err = peak_kb(keldran, where, names[:count], extra)

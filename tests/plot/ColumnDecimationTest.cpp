@@ -94,41 +94,5 @@ TEST(ColumnDecimationTest, DeviceCurveMapsAndHoldsWildValuesWithinTheDeviceLimit
     EXPECT_DOUBLE_EQ(curve[2].y, -1e6);
 }
 
-// A noisy back-and-forth curve with gaps: the points the curve needs, alone,
-// draw the very same device points, at widths from a few columns to many.
-TEST(ColumnDecimationTest, ThePointsTheCurveNeedsDrawTheSameCurve) {
-    std::mt19937 random(7);
-    std::normal_distribution<double> noise(0.0, 0.4);
-    PlotSeries series;
-    for (int i = 0; i < 20000; ++i) {
-        const double leg = i < 12000 ? i / 120.0 : 100.0 - (i - 12000) / 80.0;
-        const bool gap = (i > 3000 && i < 3040) || i == 9000 || i == 19999;
-        series.x.push_back(gap ? kNan : leg + noise(random) * 0.1);
-        series.y.push_back(i % 4000 < 500 ? 5.0 : std::sin(i / 900.0) * 10 + noise(random));
-    }
-    const auto same = [](const std::vector<DevicePoint>& a, const std::vector<DevicePoint>& b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (isBreak(a[i]) != isBreak(b[i]) ||
-                (!isBreak(a[i]) && (a[i].x != b[i].x || a[i].y != b[i].y)))
-                return false;
-        return true;
-    };
-    for (double columns : {7.0, 160.0, 1150.0, 30000.0}) {
-        const AxisMap x{-1.0, 101.0, 0.5, columns + 0.5};
-        const AxisMap y{-12.0, 12.0, 400.0, 3.0};
-        const std::vector<size_t> kept = pointsTheCurveNeeds(series, x, y);
-        PlotSeries cut;
-        for (size_t i : kept) {
-            cut.x.push_back(series.x[i]);
-            cut.y.push_back(series.y[i]);
-        }
-        EXPECT_TRUE(same(deviceCurve(cut, x, y), deviceCurve(series, x, y))) << columns;
-        if (columns < 200) {
-            EXPECT_LT(kept.size(), series.x.size() / 3) << columns;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace keldran::plot
