@@ -20,6 +20,7 @@
 #include "dataset/OutputFile.h"
 #include "dataset/SampleSet.h"
 #include "ground/Failure.h"
+#include "platform/HostFiles.h"
 #include "platform/HostOutput.h"
 #include "plot/Picture.h"
 #include "plot/TextPlot.h"
@@ -211,6 +212,25 @@ plot::TextPlotOptions textPlotSize() {
     return text;
 }
 
+// An SVG goes to its file as it is made, so a long one is never held whole;
+// a file that cannot be written fails as the commands' outputs do.
+void writeSvgFile(const std::string& path, const plot::PlotDescription& plot,
+                  plot::PictureSize size, const plot::CurveSource& curves) {
+    writeOutputFile(path, false, [&](int fd) {
+        int err = 0;
+        try {
+            plot::writePicture(plot, plot::PictureFormat::Svg, size, curves,
+                               [&](const unsigned char* bytes, size_t length) {
+                                   err = writeAll(fd, bytes, length);
+                                   return err == 0;
+                               });
+        } catch (const plot::PictureError&) {
+            if (err != 0) raiseOutputFailure("write", err, path);
+            throw;
+        }
+    });
+}
+
 // With `readTwice` the sets hold their extent samples only and each curve
 // is read again as it is drawn; a data set that cannot be read then is
 // reported as in the first read, and nothing is written.
@@ -235,6 +255,10 @@ int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
                 tellError(messages, standardOutputFailure(err));
                 return 1;
             }
+            return figure.status;
+        }
+        if (*options.format == plot::PictureFormat::Svg) {
+            writeSvgFile(*options.output, figure.plot, options.size, curves);
             return figure.status;
         }
         bytes = plot::renderPicture(figure.plot, *options.format, options.size, curves);

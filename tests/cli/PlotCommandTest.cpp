@@ -86,6 +86,26 @@ TEST(PlotCommand, AMissingDataSetMeansNoPicture) {
     EXPECT_FALSE(fs::exists(dir / "ramp.png"));
 }
 
+// A picture the disk cannot hold keeps the old file, whether it is written
+// whole (PNG) or as it is made (SVG, of one data set or of curves read twice).
+TEST(PlotCommand, APictureTheDiskCannotHoldKeepsTheOldFile) {
+    TempDir dir;
+    writeRamp(dir, "R", 2000);
+    writeRamp(dir, "S", 2000);
+    for (const std::string arguments : {"x.svg R", "x.svg R S", "x.png R S"}) {
+        const std::string name = arguments.substr(0, 5);
+        test::writeFile(dir / name, "an earlier picture\n");
+        const ProgramRun run = runKeldran("plot -o " + arguments, dir.path(), "ulimit -f 1; ");
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_EQ(run.err, "keldran: cannot write output file " + name + ": file too large\n")
+            << arguments;
+        EXPECT_EQ(readFile(dir / name), "an earlier picture\n") << arguments;
+        fs::remove(dir / name);
+    }
+    EXPECT_EQ(entriesOf(dir.path()),
+              (std::vector<std::string>{"R.0", "R.1", "R.DM", "S.0", "S.1", "S.DM"}));
+}
+
 TEST(PlotCommand, ATextPlotFillsTheWindowItIsTold) {
     TempDir dir;
     writeRamp(dir, "R");

@@ -6,7 +6,8 @@
 One recorded-like data set of 32767 samples, hard-linked 10 and 200 times:
 the peak resident size of the 200-set text plot and PNG stays within a
 small bound of the 10-set one (the whole samples are 2.1 MB a data set).
-The PNG is small, so that 200 noisy curves are stroked quickly."""
+The PNG is small, so that 200 noisy curves are stroked quickly; the SVG is
+not, so that its text (some 100 MB) would break the bound if held whole."""
 import os
 import subprocess
 import sys
@@ -35,7 +36,8 @@ def main():
                 os.link(os.path.join(where, "D0000" + ext),
                         os.path.join(where, f"L{i:04d}{ext}"))
         names = ["D0000"] + [f"L{i:04d}" for i in range(1, 200)]
-        for extra in ([], ["--cte", "330:370"], ["--tg", "auto", "-o", "many.png", "--size", "160x120"]):
+        for extra in ([], ["--cte", "330:370"], ["--tg", "auto", "-o", "many.png", "--size", "160x120"],
+                      ["-o", "many.svg"]):
             peaks = []
             for count in (10, 200):
                 status, peak, err = peak_kb(keldran, where, names[:count], extra)
