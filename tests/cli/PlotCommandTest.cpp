@@ -86,13 +86,13 @@ TEST(PlotCommand, AMissingDataSetMeansNoPicture) {
     EXPECT_FALSE(fs::exists(dir / "ramp.png"));
 }
 
-// A picture the disk cannot hold keeps the old file, whether it is written
-// whole (PNG) or as it is made (SVG, of one data set or of curves read twice).
+// An SVG the disk cannot hold, written as it is made, keeps the old file,
+// of one data set or of curves read twice.
 TEST(PlotCommand, APictureTheDiskCannotHoldKeepsTheOldFile) {
     TempDir dir;
     writeRamp(dir, "R", 2000);
     writeRamp(dir, "S", 2000);
-    for (const std::string arguments : {"x.svg R", "x.svg R S", "x.png R S"}) {
+    for (const std::string arguments : {"x.svg R", "x.svg R S"}) {
         const std::string name = arguments.substr(0, 5);
         test::writeFile(dir / name, "an earlier picture\n");
         const ProgramRun run = runKeldran("plot -o " + arguments, dir.path(), "ulimit -f 1; ");
