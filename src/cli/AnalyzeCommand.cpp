@@ -16,6 +16,7 @@
 #include "codepage/FieldText.h"
 #include "ground/Failure.h"
 #include "platform/HostOutput.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 

@@ -16,6 +16,7 @@
 #include "platform/HostArguments.h"
 #include "platform/HostFiles.h"
 #include "platform/HostOutput.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 

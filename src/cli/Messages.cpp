@@ -2,6 +2,7 @@
 
 #include "ground/Messages.h"
 #include "platform/HostOutput.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 

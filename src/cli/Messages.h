@@ -34,11 +34,4 @@ std::string failureText(const Failure& failure, std::string_view fileName);
 // "cannot write standard output: disk full" for the host's error.
 std::string standardOutputFailure(int err);
 
-// A name as one line of a terminal may show it: printable UTF-8 stays, and
-// controls (C0, DEL, C1, raw or as UTF-8), bidirectional overrides and bytes
-// of invalid UTF-8 are escaped as "\xHH" per byte, "\" as "\\", as GNU tools
-// quote names, so no byte of a name can act on the terminal. On Windows,
-// where "\" separates the components of paths, it is shown as it is.
-std::string printableName(std::string_view name);
-
 }  // namespace keldran

@@ -11,6 +11,7 @@
 #include "cli/ViewProducts.h"
 #include "ground/Failure.h"
 #include "platform/HostOutput.h"
+#include "platform/HostPaths.h"
 #include "platform/ViewerHost.h"
 #include "view/HttpServer.h"
 #include "view/ViewRoutes.h"

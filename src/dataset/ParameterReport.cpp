@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "codepage/ReportText.h"
 #include "dataset/SampleScaling.h"
 #include "numtext/NumberText.h"
 
@@ -176,6 +177,26 @@ ParameterReport parameterReport(const MeasurementHeader& header) {
         report.stop = failure;
     }
     return report;
+}
+
+ReportCapture captureParameterReport(const MeasurementHeader& header) {
+    ParameterReport report = parameterReport(header);
+    ReportCapture capture;
+    for (ReportPiece& piece : report.pieces) {
+        capture.unfinished += piece.text;
+        if (!piece.endsLine) continue;
+        capture.lines.push_back(std::move(capture.unfinished));
+        capture.unfinished.clear();
+    }
+    capture.failure = std::move(report.stop);
+    return capture;
+}
+
+std::string reportText(const ReportCapture& capture) {
+    std::string text;
+    for (const std::string& line : capture.lines) text += reportLineText(line) + "\n";
+    if (!capture.unfinished.empty()) text += reportLineText(capture.unfinished) + "\n";
+    return text;
 }
 
 }  // namespace keldran

@@ -29,4 +29,17 @@ struct ParameterReport {
 // failure 6 after "   RecorderDerivativeTime=".
 ParameterReport parameterReport(const MeasurementHeader& header);
 
+struct ReportCapture {
+    std::vector<std::string> lines;  // code-page bytes, one entry per line end
+    std::string unfinished;          // written after the last line end
+    std::optional<Failure> failure;  // the report stopped here
+};
+
+// The parameter report of `header` as lines of code-page bytes.
+ReportCapture captureParameterReport(const MeasurementHeader& header);
+
+// The captured lines as UTF-8 text (codepage/ReportText.h), each ending in
+// "\n"; an unfinished line is written as it stands, with a "\n".
+std::string reportText(const ReportCapture& capture);
+
 }  // namespace keldran

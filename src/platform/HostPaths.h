@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "codepage/NameMatch.h"
+#include "codepage/PrintableName.h"
 
 namespace keldran {
 
@@ -63,6 +64,9 @@ std::string shownPath(std::string_view hostPath);
 // True where "\" separates the components of paths (Windows): a name shown
 // there keeps it as it is, where elsewhere it is escaped.
 bool backslashSeparates();
+// A name or message as one line of this host's terminal may show it
+// (codepage/PrintableName.h), with this host's way of the backslash.
+std::string printableName(std::string_view name);
 
 // True when the first component holds a ":", the mark of a drive.
 bool namesDrive(std::string_view programName);

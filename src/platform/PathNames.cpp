@@ -19,6 +19,10 @@ size_t charWidth(std::string_view s, size_t i) {
 
 }  // namespace
 
+std::string printableName(std::string_view name) {
+    return printableName(name, backslashSeparates() ? Backslash::separator : Backslash::escaped);
+}
+
 bool namesDrive(std::string_view programName) {
     for (size_t i = 0; i < programName.size(); i += charWidth(programName, i)) {
         if (isSeparator(programName[i])) return false;

@@ -15,6 +15,7 @@
 #include "ground/Messages.h"
 #include "platform/HostEntries.h"
 #include "platform/HostFiles.h"
+#include "platform/HostPaths.h"
 
 namespace keldran::python {
 

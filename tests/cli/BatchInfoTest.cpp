@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "cli/ReportText.h"
 #include "support/CommandFixture.h"
 
 namespace keldran {
@@ -124,22 +123,6 @@ TEST(BatchInfo, AReportThatCannotBeCompletedStopsWhereItStoppedAndFails) {
     EXPECT_EQ(first.rfind("keldran: the parameter report of CTRL.DM stops: ", 0), 0u) << first;
     EXPECT_EQ(run.err.substr(first.size() + 1),
               "keldran: cannot open header file NONE.DM: no such file or directory\n");
-}
-
-TEST(BatchInfo, LineBytesMapAsTheScreenShowsThem) {
-    struct Case {
-        std::string bytes;
-        std::string text;
-    };
-    const Case kCases[] = {
-        {std::string("\x00\x1F\x20\x7E\x7F", 5), "␀␟ ~␡"},
-        {"\x5C\xA1\xDF\xA0\xFD\xFF", "¥｡ﾟ\uFFFD\uFFFD\uFFFD"},
-        {"\x82\xA0\x81\x5C", "あ―"},   // 0x5C as a trail byte is no yen sign
-        {"\x82\x0A", "〓"},            // a lead byte takes even a control byte
-        {"\x81\x81\x81", "＝\uFFFD"},  // the last lead byte has nothing to pair with
-        {"\x85\x40", "〓"},            // a pair without a character
-    };
-    for (const Case& c : kCases) EXPECT_EQ(reportLineText(c.bytes), c.text) << c.text;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/Messages.h"
 #include "platform/SysCalls.h"
 #include "platform/TemporaryFile.h"
 #include "support/CommandFixture.h"
@@ -69,35 +68,6 @@ TEST(BatchSafety, AnExistingOutputIsReplacedAndWhatItLinksToIsKept) {
         EXPECT_EQ(fs::hard_link_count(dir / "S.TMA"), 1u);
         EXPECT_EQ(readFile(dir / "S.TMA"), ".08\t.006\r\n.16\t.008\r\n");
     }
-}
-
-TEST(BatchSafety, NamesAreQuotedAsPrintableUtf8) {
-    struct Case {
-        std::string name, shown;
-    };
-    const Case cases[] = {
-        {"plain/SAMPLE.DM", "plain/SAMPLE.DM"},
-        {"\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf \xc3\xa9",
-         "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf \xc3\xa9"},
-        {"a\x9b"
-         "31mb",
-         "a\\x9b"
-         "31mb"},  // C1 CSI as a raw byte
-        {"a\xc2\x9b"
-         "31mb",
-         "a\\xc2\\x9b"
-         "31mb"},                    // the same in UTF-8
-        {"\xff\xfe", "\\xff\\xfe"},  // no UTF-8 at all
-        {"\x1b]0;title\x07\n\x7f", "\\x1b]0;title\\x07\\x0a\\x7f"},
-        {"\xc0\xaf\xed\xa0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},  // overlong, surrogate
-        {"\xe3\x83", "\\xe3\\x83"},                             // cut short
-        {"ab\xe2\x80\xae"
-         "cd",
-         "ab\\xe2\\x80\\xae"
-         "cd"},  // right-to-left override
-        {"back\\slash", "back\\\\slash"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(printableName(c.name), c.shown) << c.shown;
 }
 
 TEST(BatchSafety, NoByteOfANameReachesStandardErrorRaw) {

@@ -1,5 +1,6 @@
-#include "cli/Messages.h"
-#include "platform/HostPaths.h"
+#include "codepage/PrintableName.h"
+
+#include <cstddef>
 
 namespace keldran {
 
@@ -50,14 +51,13 @@ void appendEscaped(std::string& shown, unsigned char byte) {
 
 }  // namespace
 
-std::string printableName(std::string_view name) {
+std::string printableName(std::string_view name, Backslash backslashIs) {
     std::string shown;
     shown.reserve(name.size());
     for (size_t at = 0; at < name.size();) {
         char32_t codePoint = 0;
         size_t length = utf8Sequence(name, at, codePoint);
-        // Where a backslash separates the components of paths it is shown as it is.
-        const bool backslash = codePoint == '\\' && !backslashSeparates();
+        const bool backslash = codePoint == '\\' && backslashIs == Backslash::escaped;
         const bool escape = length == 0 || actsOnTheTerminal(codePoint) || backslash;
         if (length == 0) length = 1;  // each byte of bad UTF-8 on its own
         if (!escape) {

@@ -1,9 +1,10 @@
-#include "cli/ReportText.h"
+#include "codepage/ReportText.h"
+
+#include <cstdint>
 
 #include "codepage/Cp932.h"
 #include "codepage/ScreenGlyphs.h"
 #include "codepage/Utf8.h"
-#include "dataset/ParameterReport.h"
 
 namespace keldran {
 
@@ -34,26 +35,6 @@ std::string reportLineText(std::string_view bytes) {
             text += kNoCharacter;
         }
     }
-    return text;
-}
-
-ReportCapture captureParameterReport(const MeasurementHeader& header) {
-    ParameterReport report = parameterReport(header);
-    ReportCapture capture;
-    for (ReportPiece& piece : report.pieces) {
-        capture.unfinished += piece.text;
-        if (!piece.endsLine) continue;
-        capture.lines.push_back(std::move(capture.unfinished));
-        capture.unfinished.clear();
-    }
-    capture.failure = std::move(report.stop);
-    return capture;
-}
-
-std::string reportText(const ReportCapture& capture) {
-    std::string text;
-    for (const std::string& line : capture.lines) text += reportLineText(line) + "\n";
-    if (!capture.unfinished.empty()) text += reportLineText(capture.unfinished) + "\n";
     return text;
 }
 
