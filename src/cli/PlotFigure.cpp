@@ -6,7 +6,7 @@
 
 #include "analysis/AlphaCurve.h"
 #include "analysis/AnalysisReport.h"
-#include "dataset/SampleScaling.h"
+#include "dataset/SampleUnits.h"
 
 namespace keldran {
 
@@ -18,17 +18,13 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-// The y of a length change, and the factor that scales lengths to it.
-double lengthScale(const FigureDataSet& set, const FigureAxes& axes) {
-    return axes.strainOnY ? 1.0 / set.initialLengthUm : 1.0;
+// The units one data set is drawn in.
+SampleUnits unitsOf(const FigureDataSet& set, const FigureAxes& axes, bool minutes) {
+    return {axes.celsius, minutes, axes.strainOnY ? strainScale(set.initialLengthUm) : 1.0};
 }
 
 std::string nameOf(const FigureDataSet& set) {
     return set.sampleName.empty() ? set.fileName : set.sampleName;
-}
-
-double temperatureOnAxis(double kelvin, const FigureAxes& axes) {
-    return axes.celsius ? kelvin - kZeroCelsiusK : kelvin;
 }
 
 }  // namespace
@@ -37,23 +33,19 @@ bool timeInMinutes(const std::vector<FigureDataSet>& sets) {
     float longest = 0;
     for (const FigureDataSet& set : sets)
         if (!set.samples.empty()) longest = std::max(longest, set.samples.back().timeSec);
-    return longest > 1200;
+    return countsMinutes(longest);
 }
 
 plot::PlotSeries curveOf(const FigureDataSet& set, const FigureAxes& axes, bool minutes) {
     plot::PlotSeries series;
     series.label = nameOf(set);
-    const double scale = lengthScale(set, axes);
+    const SampleUnits units = unitsOf(set, axes, minutes);
     series.x.reserve(set.samples.size());
     series.y.reserve(set.samples.size());
     for (const SamplePoint& p : set.samples) {
-        double x = p.temperatureK;
-        if (axes.timeOnX)
-            x = minutes ? p.timeSec / 60.0 : p.timeSec;
-        else if (axes.celsius)
-            x = p.temperatureK - kZeroCelsiusK;
-        series.x.push_back(x);
-        series.y.push_back(p.lengthUm * scale);
+        series.x.push_back(axes.timeOnX ? units.time(p.timeSec)
+                                        : units.temperature(p.temperatureK));
+        series.y.push_back(units.length(p.lengthUm));
     }
     return series;
 }
@@ -62,13 +54,14 @@ namespace {
 
 // alpha(T) over the analysed samples, in ppm/K.
 plot::PlotSeries alphaSeriesOf(const FigureDataSet& set, const FigureAxes& axes, int index) {
+    const SampleUnits units = unitsOf(set, axes, false);
     plot::PlotSeries series;
     series.label = nameOf(set);
     series.colourIndex = index;
     for (const analysis::AlphaRow& row :
          analysis::alphaCurve(set.analysis->analysed, set.initialLengthUm,
                               analysis::kDefaultAlphaWindowK, analysis::kDefaultReferenceK)) {
-        series.x.push_back(temperatureOnAxis(row.temperatureK, axes));
+        series.x.push_back(units.temperature(row.temperatureK));
         series.y.push_back(*row.alphaPerK * 1e6);
     }
     return series;
@@ -82,17 +75,15 @@ plot::PlotSeries seriesOf(const FigureDataSet& set, const FigureAxes& axes, bool
     return series;
 }
 
-// A line dL = slope T + intercept on the plot's axes.
+// A line dL = slope T + intercept on the plot's axes, from fromK to toK.
 plot::PlotLine lineOnAxes(double slope, double intercept, double fromK, double toK,
-                          const FigureDataSet& set, const FigureAxes& axes) {
-    const double scale = lengthScale(set, axes);
-    const double shift = axes.celsius ? kZeroCelsiusK : 0.0;
-    // y = s (x + shift) + b on Celsius axes.
-    return {slope * scale, (intercept + slope * shift) * scale, fromK - shift, toK - shift};
+                          const SampleUnits& units) {
+    const SampleUnits::Line line = units.line(slope, intercept);
+    return {line.slope, line.intercept, units.temperature(fromK), units.temperature(toK)};
 }
 
-std::string temperatureText(double kelvin, const FigureAxes& axes) {
-    return axes.celsius ? fixed(kelvin - kZeroCelsiusK, 1) + " \u00B0C" : fixed(kelvin, 1) + " K";
+std::string temperatureText(double kelvin, const SampleUnits& units, int decimals = 1) {
+    return fixed(units.temperature(kelvin), decimals) + " " + std::string(units.temperatureUnit());
 }
 
 // The coldest and hottest samples analysed, which the lines span.
@@ -104,35 +95,35 @@ std::optional<analysis::TemperatureRange> analysedSpan(const analysis::DataSetAn
     return analysis::TemperatureRange{low->temperatureK, high->temperatureK};
 }
 
-std::string cteLabel(const analysis::CteResult& cte, const FigureAxes& axes) {
+std::string cteLabel(const analysis::CteResult& cte, const SampleUnits& units) {
     if (!cte.fitPerK) return "\u03B1: no L0";
     std::string text = "\u03B1 = " + analysis::significantFigures(*cte.fitPerK * 1e6, 3);
     if (cte.fitPerKU) text += " \u00B1 " + analysis::significantFigures(*cte.fitPerKU * 1e6, 2);
     text += " ppm/K";
     if (cte.used)
-        text += " (" + fixed(temperatureOnAxis(cte.used->fromK, axes), 1) + "\u2013" +
-                temperatureText(cte.used->toK, axes) + ")";
+        text += " (" + fixed(units.temperature(cte.used->fromK), 1) + "\u2013" +
+                temperatureText(cte.used->toK, units) + ")";
     return text;
 }
 
-void addCteOverlays(const FigureDataSet& set, const FigureAxes& axes,
+void addCteOverlays(const FigureDataSet& set, const SampleUnits& units,
                     const analysis::TemperatureRange& span, FigureBuild& build) {
     for (const analysis::CteResult& cte : set.analysis->cte) {
         if (!cte.fitSlopeUmPerK || !cte.fitInterceptUm) {
             build.warnings.push_back(set.fileName + ": no CTE from " +
-                                     temperatureText(cte.range.fromK, axes) + " to " +
-                                     temperatureText(cte.range.toK, axes) + ": " + cte.error);
+                                     temperatureText(cte.range.fromK, units) + " to " +
+                                     temperatureText(cte.range.toK, units) + ": " + cte.error);
             build.status = 1;
             continue;
         }
         plot::CteOverlay overlay;
         // The fit runs across the whole curve, so that its departure shows.
         overlay.fit =
-            lineOnAxes(*cte.fitSlopeUmPerK, *cte.fitInterceptUm, span.fromK, span.toK, set, axes);
+            lineOnAxes(*cte.fitSlopeUmPerK, *cte.fitInterceptUm, span.fromK, span.toK, units);
         const analysis::TemperatureRange shaded = cte.used ? *cte.used : cte.range;
-        overlay.xFrom = temperatureOnAxis(shaded.fromK, axes);
-        overlay.xTo = temperatureOnAxis(shaded.toK, axes);
-        overlay.label = cteLabel(cte, axes);
+        overlay.xFrom = units.temperature(shaded.fromK);
+        overlay.xTo = units.temperature(shaded.toK);
+        overlay.label = cteLabel(cte, units);
         build.plot.cteRanges.push_back(std::move(overlay));
     }
 }
@@ -141,27 +132,26 @@ struct TgLines {
     double tgK, slopeBelow, interceptBelow, slopeAbove, interceptAbove;
 };
 
-void addTgOverlay(const FigureDataSet& set, const FigureAxes& axes,
+void addTgOverlay(const FigureDataSet& set, const SampleUnits& units,
                   const analysis::TemperatureRange& span, const TgLines& tg, int colourIndex,
                   FigureBuild& build) {
     if (tg.tgK < span.fromK || tg.tgK > span.toK) {
-        build.warnings.push_back(set.fileName + ": Tg " + temperatureText(tg.tgK, axes) +
+        build.warnings.push_back(set.fileName + ": Tg " + temperatureText(tg.tgK, units) +
                                  " lies outside the data: not drawn");
         build.status = 1;
         return;
     }
     plot::TgOverlay overlay;
-    overlay.below = lineOnAxes(tg.slopeBelow, tg.interceptBelow, span.fromK, span.toK, set, axes);
-    overlay.above = lineOnAxes(tg.slopeAbove, tg.interceptAbove, span.fromK, span.toK, set, axes);
-    overlay.x = temperatureOnAxis(tg.tgK, axes);
+    overlay.below = lineOnAxes(tg.slopeBelow, tg.interceptBelow, span.fromK, span.toK, units);
+    overlay.above = lineOnAxes(tg.slopeAbove, tg.interceptAbove, span.fromK, span.toK, units);
+    overlay.x = units.temperature(tg.tgK);
     overlay.y = overlay.below.slope * overlay.x + overlay.below.intercept;
-    overlay.label =
-        "Tg = " + fixed(temperatureOnAxis(tg.tgK, axes), 2) + (axes.celsius ? " \u00B0C" : " K");
+    overlay.label = "Tg = " + temperatureText(tg.tgK, units, 2);
     overlay.colourIndex = colourIndex;
     build.plot.glassTransitions.push_back(std::move(overlay));
 }
 
-void addOverlays(const FigureDataSet& set, const FigureAxes& axes, int colourIndex,
+void addOverlays(const FigureDataSet& set, const SampleUnits& units, int colourIndex,
                  FigureBuild& build) {
     const analysis::DataSetAnalysis& a = *set.analysis;
     const std::optional<analysis::TemperatureRange> span = analysedSpan(a);
@@ -170,7 +160,7 @@ void addOverlays(const FigureDataSet& set, const FigureAxes& axes, int colourInd
         build.status = 1;
         return;
     }
-    addCteOverlays(set, axes, *span, build);
+    addCteOverlays(set, units, *span, build);
     if (!a.tg) return;
     const analysis::TgResult& tg = *a.tg;
     if (!tg.tgK || !tg.interceptBelowUm || !tg.interceptAboveUm) {
@@ -179,7 +169,7 @@ void addOverlays(const FigureDataSet& set, const FigureAxes& axes, int colourInd
         return;
     }
     if (tg.method == analysis::TgMethod::tangents) {
-        addTgOverlay(set, axes, *span,
+        addTgOverlay(set, units, *span,
                      {*tg.tgK, *tg.slopeBelowUmPerK, *tg.interceptBelowUm, *tg.slopeAboveUmPerK,
                       *tg.interceptAboveUm},
                      colourIndex, build);
@@ -187,7 +177,7 @@ void addOverlays(const FigureDataSet& set, const FigureAxes& axes, int colourInd
     }
     for (const analysis::Transition& t : tg.transitions)
         addTgOverlay(
-            set, axes, *span,
+            set, units, *span,
             {t.tgK, t.slopeBelowUmPerK, t.interceptBelowUm, t.slopeAboveUmPerK, t.interceptAboveUm},
             colourIndex, build);
 }
@@ -197,10 +187,9 @@ void addOverlays(const FigureDataSet& set, const FigureAxes& axes, int colourInd
 FigureBuild buildFigure(const std::vector<FigureDataSet>& sets, const FigureAxes& axes) {
     FigureBuild build;
     const bool minutes = timeInMinutes(sets);
-    if (axes.timeOnX)
-        build.plot.xTitle = minutes ? "t / min" : "t / s";
-    else
-        build.plot.xTitle = axes.celsius ? "T / \u00B0C" : "T / K";
+    const SampleUnits axisUnits{axes.celsius, minutes};
+    build.plot.xTitle = axes.timeOnX ? "t / " + std::string(axisUnits.timeUnit())
+                                     : "T / " + std::string(axisUnits.temperatureUnit());
     build.plot.yTitle = axes.alphaOnY    ? "\u03B1 / (ppm/K)"
                         : axes.strainOnY ? "\u0394L / L0"
                                          : "\u0394L / \u00B5m";
@@ -219,7 +208,8 @@ FigureBuild buildFigure(const std::vector<FigureDataSet>& sets, const FigureAxes
         }
         build.plot.series.push_back(seriesOf(set, axes, minutes, static_cast<int>(i)));
         build.seriesSets.push_back(i);
-        if (set.analysis && !axes.alphaOnY) addOverlays(set, axes, static_cast<int>(i), build);
+        if (set.analysis && !axes.alphaOnY)
+            addOverlays(set, unitsOf(set, axes, minutes), static_cast<int>(i), build);
     }
     return build;
 }
