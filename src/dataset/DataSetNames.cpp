@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "codepage/Cp932.h"
 #include "ground/Failure.h"
 #include "platform/HostOutput.h"
 #include "platform/HostPaths.h"
@@ -129,10 +130,15 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
                    outputExtension);
 }
 
-DataSetFiles nameDataSetIn(const std::string& directory, const std::string& baseName,
-                           const std::string& outputExtension) {
+std::optional<DataSetFiles> nameProgramDataSet(const std::string& headerFileName) {
+    const size_t separator = lastSeparator(headerFileName);
+    const size_t nameAt = separator == std::string::npos ? 0 : separator + 1;
+    const std::optional<std::string> directory = hostPathFor(headerFileName.substr(0, nameAt));
+    if (!directory) return std::nullopt;
+    std::string baseName = headerFileName.substr(nameAt);
+    if (endsWithHeaderExtension(baseName)) baseName.resize(baseName.size() - 3);
     DirectoryNames names;
-    return namedIn(names, directory, baseName, "", "", false, outputExtension);
+    return namedIn(names, *directory, cp932ToUtf8(baseName, "?"), "", "", false, ".TMA");
 }
 
 std::string outputBeside(const std::string& outputPath, const std::string& outputExtension) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/HostPaths.h"
@@ -41,11 +42,11 @@ DataSetFiles nameDataSet(const std::string& argument, const std::string& outputD
                          bool toStandardOutput, const std::string& outputExtension = ".TMA",
                          DirectoryNames* directories = nullptr);
 
-// The same for the base name `baseName` in the resolved host directory
-// `directory` ("" or ending in "/"), the output beside the header: the
-// dialogue's data set.
-DataSetFiles nameDataSetIn(const std::string& directory, const std::string& baseName,
-                           const std::string& outputExtension);
+// The dialogue's data set, named by the program name of its header (CP932,
+// "\" or "/" between directories, ".DM" in any case or none) and found as
+// nameDataSet finds one, the ".TMA" output beside the header; nullopt for a
+// name with a drive this host has not.
+std::optional<DataSetFiles> nameProgramDataSet(const std::string& headerFileName);
 
 // The output of another kind beside `outputPath` (".json" beside "RUN1.csv"),
 // an existing file of that name in any case as nameDataSet takes one.

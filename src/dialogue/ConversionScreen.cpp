@@ -5,10 +5,10 @@
 
 #include "codepage/Cp932.h"
 #include "dataset/Conversion.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/OutputFile.h"
 #include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
-#include "dialogue/DataSetChoice.h"
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
@@ -52,7 +52,7 @@ void openConversionFiles(RunState& state) {
     state.trapArmed = false;
     const DataSetLocation& at = state.location;
     const std::string where = at.drive + at.directory;
-    const std::optional<DataSetFiles> files = filesOfHeaderName(where + at.baseName + ".DM");
+    const std::optional<DataSetFiles> files = nameProgramDataSet(where + at.baseName + ".DM");
     const std::string stem = where + (files ? baseNameOnTheDisk(*files, at.baseName) : at.baseName);
     state.outputFileName = stem + ".TMA";
     // A name this host cannot reach (one with a drive) is a path not found.

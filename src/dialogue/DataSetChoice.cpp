@@ -2,14 +2,12 @@
 
 #include <cerrno>
 
-#include "codepage/Cp932.h"
 #include "dialogue/PathDialogues.h"
 #include "dialogue/Screens.h"
 #include "ground/Failure.h"
 #include "ground/Messages.h"
 #include "platform/HostDirectory.h"
 #include "platform/HostFiles.h"
-#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -176,17 +174,6 @@ bool tryChoice(RunState& s) {
 void chooseDataSet(RunState& state) {
     while (!tryChoice(state)) {
     }
-}
-
-std::optional<DataSetFiles> filesOfHeaderName(const std::string& headerFileName) {
-    const size_t separator = lastSeparator(headerFileName);
-    const size_t nameAt = separator == std::string::npos ? 0 : separator + 1;
-    const std::optional<std::string> directory = hostPathFor(headerFileName.substr(0, nameAt));
-    if (!directory) return std::nullopt;
-    std::string baseName = headerFileName.substr(nameAt);
-    if (baseName.size() >= 3 && sameNameIgnoringCase(baseName.substr(baseName.size() - 3), ".DM"))
-        baseName.resize(baseName.size() - 3);
-    return nameDataSetIn(*directory, cp932ToUtf8(baseName, "?"), ".TMA");
 }
 
 }  // namespace keldran

@@ -3,11 +3,9 @@
 // and the file-name entry.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "dataset/DataSetNames.h"
 #include "dialogue/RunState.h"
 
 namespace keldran {
@@ -15,11 +13,6 @@ namespace keldran {
 // Runs the dialogue until a data set is named; sets location and headerFileName.
 // A failed listing raises a Failure with the trap armed (the not-found ending).
 void chooseDataSet(RunState& state);
-
-// The files of the data set whose header file the program name names, found
-// as the command line finds them (the ".TMA" output beside the header);
-// nullopt for a name with a drive this host has not.
-std::optional<DataSetFiles> filesOfHeaderName(const std::string& headerFileName);
 
 // "バイトが未使用です": bytes not in use.
 inline constexpr std::string_view kFreeSpaceText =

@@ -2,16 +2,16 @@
 
 #include <optional>
 
+#include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
 #include "dataset/ParameterReport.h"
-#include "dialogue/DataSetChoice.h"
 #include "ground/Failure.h"
 
 namespace keldran {
 
 void readHeader(RunState& state, const std::string& headerFileName) {
     keyCheckPoint(state.console);
-    const std::optional<DataSetFiles> files = filesOfHeaderName(headerFileName);
+    const std::optional<DataSetFiles> files = nameProgramDataSet(headerFileName);
     if (!files) raiseFailure(FailureNumber::pathNotFound, "no such drive: " + headerFileName);
     HeaderFile file(files->headerPath);
     clearScreen(state.console);
