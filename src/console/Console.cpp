@@ -67,8 +67,7 @@ void writeLine(Console& console, std::string_view text) {
         console.tap->onText(text);
         console.tap->onLineEnd();
     }
-    console.screen.writeText(text);
-    console.screen.lineEnd();
+    console.screen.writeLine(text);
     console.port->screenChanged(console.screen);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "codepage/Cp932.h"
 #include "console/CellWords.h"
@@ -51,20 +52,38 @@ const uint8_t* endOfSingles(const uint8_t* p, const uint8_t* limit, const uint8_
     return p;
 }
 
+// Whether all bytes are cells of their own whatever surrounds them.
+bool allSingles(const uint8_t* p, const uint8_t* end) {
+    if constexpr (cellwords::kWordsWork)
+        while (end - p >= 8 && cellwords::allAsciiText(cellwords::load8(p))) p += 8;
+    while (p < end && kSingleBytes.single[*p]) ++p;
+    return p == end;
+}
+
 }  // namespace
+
+void ScreenListener::onLine(const uint8_t* bytes, int count, uint8_t colour) {
+    Cell cells[kScreenColumns];
+    for (int i = 0; i < count; ++i) cells[i] = Cell{bytes[i], colour, CellPart::single};
+    if (count > 0) onRun(cells, bytes, count);
+    onLineEnd();
+}
 
 ScreenModel::ScreenModel() = default;
 
 int ScreenModel::nextRow() const {
+    settle();
     if (!pending_) return row_;
     return row_ < kTextRows ? row_ + 1 : kTextRows;
 }
 
 int ScreenModel::nextColumn() const {
+    settle();
     return pending_ ? 1 : column_;
 }
 
 void ScreenModel::moveTo(int row, int column) {
+    settle();
     row_ = row;
     column_ = column;
     pending_ = false;
@@ -72,6 +91,7 @@ void ScreenModel::moveTo(int row, int column) {
 }
 
 void ScreenModel::clearTextArea() {
+    settle();
     for (int r = 0; r < kTextRows; ++r) blank(cells_[r]);
     top_ = 0;
     row_ = 1;
@@ -89,6 +109,7 @@ void ScreenModel::scrollTextArea() {
 }
 
 void ScreenModel::lineEnd() {
+    settle();
     pending_ = false;
     column_ = 1;
     if (row_ < kTextRows)
@@ -210,6 +231,7 @@ void ScreenModel::writeControl(uint8_t b) {
 }
 
 void ScreenModel::writeText(std::string_view text) {
+    settle();
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
@@ -232,7 +254,61 @@ void ScreenModel::writeText(std::string_view text) {
     }
 }
 
+bool ScreenModel::canKeep(const uint8_t* bytes, std::size_t size) const {
+    const bool atRowStart = later_.count != 0 || (!pending_ && column_ == 1);
+    return atRowStart && size <= kScreenColumns && allSingles(bytes, bytes + size);
+}
+
+void ScreenModel::writeLine(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (!canKeep(bytes, text.size())) {
+        writeText(text);
+        lineEnd();
+        return;
+    }
+    const auto count = static_cast<int>(text.size());
+    const auto slot = static_cast<std::size_t>(later_.count % kTextRows);
+    std::memcpy(later_.bytes[slot].data(), bytes, text.size());
+    later_.sizes[slot] = static_cast<uint8_t>(count);
+    ++later_.count;
+    if (count > 0) ++later_.withText;
+    if (listener_) listener_->onLine(bytes, count, colour_);
+}
+
+// The kept lines' cells, cursor and counts, as writeText and lineEnd of each
+// would leave them. A line whose row scrolls away by the end is only its line
+// end; the last lines are placed, without telling the listener again.
+void ScreenModel::placeLaterLines() {
+    const uint64_t count = std::exchange(later_.count, 0);
+    const uint64_t withText = std::exchange(later_.withText, 0);
+    const uint64_t changesBefore = changes_;
+    const uint64_t scrollsBefore = scrolls_;
+    ScreenListener* const listener = std::exchange(listener_, nullptr);
+    const uint64_t placed = std::min<uint64_t>(count, kTextRows - 1);
+    const uint64_t gone = count - placed;
+    const uint64_t down = std::min<uint64_t>(gone, static_cast<uint64_t>(kTextRows - row_));
+    row_ += static_cast<int>(down);
+    scrollBy(gone - down);
+    for (uint64_t line = gone; line < count; ++line) {
+        const auto slot = static_cast<std::size_t>(line % kTextRows);
+        if (later_.sizes[slot] > 0) putRun(later_.bytes[slot].data(), later_.sizes[slot]);
+        lineEnd();
+    }
+    listener_ = listener;
+    changes_ = changesBefore + withText + (scrolls_ - scrollsBefore);
+}
+
+// As many scrolls one after another: past a screenful only the ring turns.
+void ScreenModel::scrollBy(uint64_t lines) {
+    const uint64_t blanked = std::min<uint64_t>(lines, kTextRows);
+    for (uint64_t i = 0; i < blanked; ++i) scrollTextArea();
+    top_ =
+        static_cast<int>((static_cast<uint64_t>(top_) + (lines - blanked) % kTextRows) % kTextRows);
+    scrolls_ += lines - blanked;
+}
+
 std::string_view ScreenModel::rowBytes(int row, std::array<char, kScreenColumns>& buffer) const {
+    settle();
     const Row& cells = rowCells(row);
     for (int c = 0; c < kScreenColumns; ++c) buffer[c] = static_cast<char>(cells[c].byte);
     return {buffer.data(), buffer.size()};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,6 +39,9 @@ class ScreenListener {
         for (int i = 0; i < count; ++i) onCells(&cells[i], 1);
     }
     virtual void onLineEnd() = 0;
+    // A line of single cells from a row's start, then its line end: as
+    // onRun of its cells (none when count is 0) and onLineEnd.
+    virtual void onLine(const uint8_t* bytes, int count, uint8_t colour);
     virtual void onCursorJump() = 0;  // locate, clear, home: the text flow is broken
     virtual void onBell() = 0;
 };
@@ -47,14 +51,17 @@ class ScreenModel {
     ScreenModel();
 
     // The 80 cells of a row are contiguous: &cell(row, 1) reaches them all.
-    const Cell& cell(int row, int column) const { return rowCells(row)[column - 1]; }
-    int row() const { return row_; }
-    int column() const { return column_; }  // 81 never: pending is kept apart
-    bool pending() const { return pending_; }
+    const Cell& cell(int row, int column) const {
+        settle();
+        return rowCells(row)[column - 1];
+    }
+    int row() const { return settle(), row_; }
+    int column() const { return settle(), column_; }  // 81 never: pending is kept apart
+    bool pending() const { return settle(), pending_; }
     int colour() const { return colour_; }
-    uint64_t scrollCount() const { return scrolls_; }
+    uint64_t scrollCount() const { return settle(), scrolls_; }
     uint64_t bellCount() const { return bells_; }
-    uint64_t changeCount() const { return changes_; }
+    uint64_t changeCount() const { return settle(), changes_; }
 
     // Where the next character goes, as the program reads the cursor.
     int nextRow() const;
@@ -63,11 +70,19 @@ class ScreenModel {
     void setListener(ScreenListener* listener) { listener_ = listener; }
 
     // Callers check the ranges (colour 0..31, row 1..24, column 1..80).
-    void setColor(int colour) { colour_ = static_cast<uint8_t>(colour); }
+    void setColor(int colour) {
+        settle();
+        colour_ = static_cast<uint8_t>(colour);
+    }
     void moveTo(int row, int column);
     void clearTextArea();
     void writeText(std::string_view text);
     void lineEnd();
+    // writeText of the text, then lineEnd. A line of single-byte characters
+    // that fits its row is kept as bytes until the model is next read or
+    // written otherwise: of many such lines only those still on the screen
+    // are then placed. The listener hears of each line at once.
+    void writeLine(std::string_view text);
     void bell();
 
     // Text of a row as bytes (for tests and the plain report); trailing blanks kept.
@@ -93,6 +108,23 @@ class ScreenModel {
     void scrollTextArea();
     void touch() { ++changes_; }
 
+    // Lines writeLine kept, counted from the cursor's row; the last rows'
+    // worth of their bytes in a ring. Every other use of the model places
+    // them first: a read changes nothing that can be seen.
+    struct LaterLines {
+        std::array<std::array<uint8_t, kScreenColumns>, kTextRows> bytes{};
+        std::array<uint8_t, kTextRows> sizes{};
+        uint64_t count = 0;
+        uint64_t withText = 0;
+    };
+    bool canKeep(const uint8_t* bytes, std::size_t size) const;
+    void settle() const {
+        // Only a model written to has lines kept, so it is no const object.
+        if (later_.count != 0) const_cast<ScreenModel*>(this)->placeLaterLines();
+    }
+    void placeLaterLines();
+    void scrollBy(uint64_t lines);
+
     std::array<Row, kScreenRows> cells_{};
     int top_ = 0;  // the physical row of text row 1
     int row_ = 1;
@@ -103,6 +135,7 @@ class ScreenModel {
     uint64_t bells_ = 0;
     uint64_t changes_ = 0;
     ScreenListener* listener_ = nullptr;
+    LaterLines later_;
 };
 
 }  // namespace keldran

@@ -33,6 +33,16 @@ constexpr int kRunChunk = 80;
 }  // namespace
 
 void PlainStream::onRun(const Cell*, const uint8_t* bytes, int count) {
+    appendGlyphs(bytes, count);
+    lineHasText_ = true;
+}
+
+void PlainStream::onLine(const uint8_t* bytes, int count, uint8_t) {
+    appendGlyphs(bytes, count);
+    onLineEnd();
+}
+
+void PlainStream::appendGlyphs(const uint8_t* bytes, int count) {
     // A row at a time through a buffer of room for its longest glyphs.
     char buffer[3 * kRunChunk];
     for (int from = 0; from < count; from += kRunChunk) {
@@ -57,7 +67,6 @@ void PlainStream::onRun(const Cell*, const uint8_t* bytes, int count) {
         }
         text_.append(buffer, static_cast<std::size_t>(out - buffer));
     }
-    lineHasText_ = true;
 }
 
 void PlainStream::onLineEnd() {

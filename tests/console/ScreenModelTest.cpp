@@ -243,5 +243,87 @@ TEST(ScreenModel, CellsTakeTheCurrentColour) {
     EXPECT_EQ(s.colour(), 27);  // clearing keeps the colour number
 }
 
+// Every event as text: what a listener is told, cells and all.
+struct EventLog : ScreenListener {
+    std::string log;
+    void onCells(const Cell* cells, int count) override { add("cells", cells, count); }
+    void onRun(const Cell* cells, const uint8_t*, int count) override { add("run", cells, count); }
+    void onLineEnd() override { log += "end\n"; }
+    void onCursorJump() override { log += "jump\n"; }
+    void onBell() override { log += "bell\n"; }
+    void add(const char* what, const Cell* cells, int count) {
+        log += what;
+        for (int i = 0; i < count; ++i) {
+            log += ' ';
+            log += std::to_string(cells[i].byte) + '/' + std::to_string(cells[i].colour) + '/' +
+                   std::to_string(static_cast<int>(cells[i].part));
+        }
+        log += '\n';
+    }
+};
+
+void expectSameScreens(const ScreenModel& got, const ScreenModel& want, int round) {
+    ASSERT_EQ(got.row(), want.row()) << round;
+    ASSERT_EQ(got.column(), want.column()) << round;
+    ASSERT_EQ(got.pending(), want.pending()) << round;
+    ASSERT_EQ(got.scrollCount(), want.scrollCount()) << round;
+    ASSERT_EQ(got.changeCount(), want.changeCount()) << round;
+    for (int r = 1; r <= kScreenRows; ++r)
+        for (int c = 1; c <= kScreenColumns; ++c)
+            ASSERT_EQ(got.cell(r, c), want.cell(r, c)) << round << " at " << r << "," << c;
+}
+
+// writeLine keeps lines and places only those still on the screen when the
+// model is next used: the screen, the cursor, the counts and the events must
+// be those of writeText and lineEnd of each line. The lines start anywhere,
+// over double-byte characters; some cannot be kept (too long, a lead byte,
+// a control), and the model is read or written otherwise between some.
+TEST(ScreenModel, KeptLinesLeaveWhatWritingEachLineAtOnceLeaves) {
+    const uint8_t alphabet[] = {'1',  '2',  '.',  ' ',  '-',  'N',  0x5c, 0x7f,
+                                0xb1, 0xdf, 0x82, 0xa0, 0x81, 0x40, 0x09, 0x0d};
+    std::mt19937 random(29);
+    auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto text = [&](int size, int odd) {
+        std::string t;
+        for (int i = 0; i < size; ++i)
+            t += static_cast<char>(below(100) < odd ? alphabet[below(sizeof alphabet)]
+                                                    : alphabet[below(6)]);
+        return t;
+    };
+    for (int round = 0; round < 600; ++round) {
+        ScreenModel kept, each;
+        EventLog keptEvents, eachEvents;
+        for (ScreenModel* s : {&kept, &each}) {
+            s->writeText("\x82\xa0 start \x93\xfa");  // pairs for the lines to break
+            s->moveTo(1 + round % 24, 1 + (round / 24) % 3 * 39);
+            s->setColor(round % 32);
+        }
+        kept.setListener(&keptEvents);
+        each.setListener(&eachEvents);
+        const int lines = round % 10 == 0 ? 30 + below(600) : below(40);
+        for (int line = 0; line < lines; ++line) {
+            const int size = below(10) == 0 ? 75 + below(10) : below(60);
+            const std::string t = text(size, round % 3 == 0 ? 2 : 0);
+            kept.writeLine(t);
+            each.writeText(t);
+            each.lineEnd();
+            const int between = below(50);
+            if (between == 0) {
+                ASSERT_EQ(kept.row(), each.row()) << round;
+            } else if (between == 1) {
+                ASSERT_EQ(kept.cell(24, 1), each.cell(24, 1)) << round;
+            }
+            if (between == 2) {
+                const int colour = below(32);
+                for (ScreenModel* s : {&kept, &each}) s->setColor(colour);
+            }
+            if (between == 3)
+                for (ScreenModel* s : {&kept, &each}) s->writeText("ab");
+        }
+        expectSameScreens(kept, each, round);
+        ASSERT_TRUE(keptEvents.log == eachEvents.log) << round;
+    }
+}
+
 }  // namespace
 }  // namespace keldran
