@@ -71,6 +71,18 @@ void writeLine(Console& console, std::string_view text) {
     console.port->screenChanged(console.screen);
 }
 
+void writeLineLater(Console& console, LineMaker make, const LineSeed& seed) {
+    if (console.tap) {
+        char text[kMaxMadeLine];
+        const char* const end = make(seed, text);
+        writeLine(console, std::string_view(text, static_cast<std::size_t>(end - text)));
+        return;
+    }
+    keyCheckPoint(console);
+    console.screen.writeLineLater(make, seed);
+    console.port->screenChanged(console.screen);
+}
+
 void lineEnd(Console& console) {
     writeLine(console, {});
 }

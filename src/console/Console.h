@@ -37,6 +37,9 @@ int16_t cursorRow(Console& console);
 int16_t cursorColumn(Console& console);
 void writeText(Console& console, std::string_view text);
 void writeLine(Console& console, std::string_view text);
+// writeLine of the text make makes from seed, made only when it is needed:
+// a line that scrolls away before anyone sees the screen is never made.
+void writeLineLater(Console& console, LineMaker make, const LineSeed& seed);
 void lineEnd(Console& console);  // a line end at the cursor, as writeLine of an empty text
 void ringBell(Console& console);
 std::string pollKey(Console& console);  // empty when no key waits

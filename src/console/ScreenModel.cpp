@@ -255,8 +255,14 @@ void ScreenModel::writeText(std::string_view text) {
 }
 
 bool ScreenModel::canKeep(const uint8_t* bytes, std::size_t size) const {
-    const bool atRowStart = later_.count != 0 || (!pending_ && column_ == 1);
-    return atRowStart && size <= kScreenColumns && allSingles(bytes, bytes + size);
+    return atKeptRowStart() && size <= kScreenColumns && allSingles(bytes, bytes + size);
+}
+
+ScreenModel::LaterLine& ScreenModel::nextLaterLine(bool withText) {
+    LaterLine& line = later_.ring[static_cast<std::size_t>(later_.count % kTextRows)];
+    ++later_.count;
+    if (withText) ++later_.withText;
+    return line;
 }
 
 void ScreenModel::writeLine(std::string_view text) {
@@ -267,17 +273,29 @@ void ScreenModel::writeLine(std::string_view text) {
         return;
     }
     const auto count = static_cast<int>(text.size());
-    const auto slot = static_cast<std::size_t>(later_.count % kTextRows);
-    std::memcpy(later_.bytes[slot].data(), bytes, text.size());
-    later_.sizes[slot] = static_cast<uint8_t>(count);
-    ++later_.count;
-    if (count > 0) ++later_.withText;
+    LaterLine& line = nextLaterLine(count > 0);
+    line.make = nullptr;
+    std::memcpy(line.bytes.data(), bytes, text.size());
+    line.size = static_cast<uint8_t>(count);
     if (listener_) listener_->onLine(bytes, count, colour_);
+}
+
+void ScreenModel::writeLineLater(LineMaker make, const LineSeed& seed) {
+    if (listener_ || !atKeptRowStart()) {
+        char text[kMaxMadeLine];
+        const char* const end = make(seed, text);
+        writeLine(std::string_view(text, static_cast<std::size_t>(end - text)));
+        return;
+    }
+    LaterLine& line = nextLaterLine(true);
+    line.make = make;
+    line.seed = seed;
 }
 
 // The kept lines' cells, cursor and counts, as writeText and lineEnd of each
 // would leave them. A line whose row scrolls away by the end is only its line
-// end; the last lines are placed, without telling the listener again.
+// end; the last lines are made if need be and placed, without telling the
+// listener again.
 void ScreenModel::placeLaterLines() {
     const uint64_t count = std::exchange(later_.count, 0);
     const uint64_t withText = std::exchange(later_.withText, 0);
@@ -289,9 +307,17 @@ void ScreenModel::placeLaterLines() {
     const uint64_t down = std::min<uint64_t>(gone, static_cast<uint64_t>(kTextRows - row_));
     row_ += static_cast<int>(down);
     scrollBy(gone - down);
-    for (uint64_t line = gone; line < count; ++line) {
-        const auto slot = static_cast<std::size_t>(line % kTextRows);
-        if (later_.sizes[slot] > 0) putRun(later_.bytes[slot].data(), later_.sizes[slot]);
+    for (uint64_t n = gone; n < count; ++n) {
+        const LaterLine& line = later_.ring[static_cast<std::size_t>(n % kTextRows)];
+        char made[kMaxMadeLine];
+        const uint8_t* bytes = line.bytes.data();
+        int size = line.size;
+        if (line.make) {
+            const char* const end = line.make(line.seed, made);
+            bytes = reinterpret_cast<const uint8_t*>(made);
+            size = static_cast<int>(std::min<std::ptrdiff_t>(end - made, kScreenColumns));
+        }
+        if (size > 0) putRun(bytes, size);
         lineEnd();
     }
     listener_ = listener;

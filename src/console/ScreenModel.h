@@ -46,6 +46,17 @@ class ScreenListener {
     virtual void onBell() = 0;
 };
 
+// What a line is made from when it is to be seen: a few bytes of the
+// writer's own (a sample, say), and the function that makes its text.
+struct LineSeed {
+    alignas(8) unsigned char bytes[16];
+};
+inline constexpr std::size_t kMaxMadeLine = 320;
+// Writes the line's text at out (room for kMaxMadeLine bytes) and returns its
+// end. The text must be 1 to 80 single-byte characters (no control, no lead
+// byte): it is placed as one row's cells.
+using LineMaker = char* (*)(const LineSeed& seed, char* out);
+
 class ScreenModel {
   public:
     ScreenModel();
@@ -83,6 +94,9 @@ class ScreenModel {
     // written otherwise: of many such lines only those still on the screen
     // are then placed. The listener hears of each line at once.
     void writeLine(std::string_view text);
+    // writeLine of the text make makes from seed. Without a listener the
+    // text is made only if the line is still on the screen when placed.
+    void writeLineLater(LineMaker make, const LineSeed& seed);
     void bell();
 
     // Text of a row as bytes (for tests and the plain report); trailing blanks kept.
@@ -109,15 +123,22 @@ class ScreenModel {
     void touch() { ++changes_; }
 
     // Lines writeLine kept, counted from the cursor's row; the last rows'
-    // worth of their bytes in a ring. Every other use of the model places
-    // them first: a read changes nothing that can be seen.
+    // worth in a ring, as bytes or as what makes them. Every other use of
+    // the model places them first: a read changes nothing that can be seen.
+    struct LaterLine {
+        LineMaker make = nullptr;  // null once the bytes are made
+        LineSeed seed{};
+        uint8_t size = 0;
+        std::array<uint8_t, kScreenColumns> bytes{};
+    };
     struct LaterLines {
-        std::array<std::array<uint8_t, kScreenColumns>, kTextRows> bytes{};
-        std::array<uint8_t, kTextRows> sizes{};
+        std::array<LaterLine, kTextRows> ring{};
         uint64_t count = 0;
         uint64_t withText = 0;
     };
+    bool atKeptRowStart() const { return later_.count != 0 || (!pending_ && column_ == 1); }
     bool canKeep(const uint8_t* bytes, std::size_t size) const;
+    LaterLine& nextLaterLine(bool withText);
     void settle() const {
         // Only a model written to has lines kept, so it is no const object.
         if (later_.count != 0) const_cast<ScreenModel*>(this)->placeLaterLines();

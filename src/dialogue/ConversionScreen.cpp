@@ -1,7 +1,9 @@
 #include "dialogue/ConversionScreen.h"
 
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "codepage/Cp932.h"
 #include "dataset/Conversion.h"
@@ -18,21 +20,33 @@ namespace keldran {
 
 namespace {
 
+// The echo of a sample in the layout, made from the sample kept in the seed.
+static_assert(std::is_trivially_copyable_v<SamplePoint> && sizeof(SamplePoint) <= sizeof(LineSeed));
+static_assert(kMaxSampleLineBytes <= kMaxMadeLine);
+template <Layout L>
+char* makeEcho(const LineSeed& seed, char* out) {
+    SamplePoint p;
+    std::memcpy(&p, seed.bytes, sizeof p);
+    return writeEchoText(out, p, L);
+}
+
 // Every sample is a check point of the interrupt and pause keys, and is
-// echoed before its line is written.
+// echoed before its line is written. The echo is made only where it is seen.
 class SampleEcho : public SampleWatcher {
   public:
-    SampleEcho(Console& console, Layout layout) : console_(console), layout_(layout) {}
+    SampleEcho(Console& console, Layout layout)
+        : console_(console),
+          make_(layout == Layout::tab ? makeEcho<Layout::tab> : makeEcho<Layout::comma>) {}
     void beforeSample() override { keyCheckPoint(console_); }
     void onSample(const SamplePoint& p) override {
-        char text[kMaxSampleLineBytes];
-        char* end = writeEchoText(text, p, layout_);
-        writeLine(console_, std::string_view(text, static_cast<std::size_t>(end - text)));
+        LineSeed seed;
+        std::memcpy(seed.bytes, &p, sizeof p);
+        writeLineLater(console_, make_, seed);
     }
 
   private:
     Console& console_;
-    Layout layout_;
+    LineMaker make_;
 };
 
 // The base name as the header file on the disk spells it ("SAMPLE" for

@@ -273,11 +273,19 @@ void expectSameScreens(const ScreenModel& got, const ScreenModel& want, int roun
             ASSERT_EQ(got.cell(r, c), want.cell(r, c)) << round << " at " << r << "," << c;
 }
 
-// writeLine keeps lines and places only those still on the screen when the
-// model is next used: the screen, the cursor, the counts and the events must
-// be those of writeText and lineEnd of each line. The lines start anywhere,
-// over double-byte characters; some cannot be kept (too long, a lead byte,
-// a control), and the model is read or written otherwise between some.
+// A made line: seed byte 0 is its length (1 to 80), byte 1 its first digit.
+char* makeDigits(const LineSeed& seed, char* out) {
+    for (int i = 0; i < seed.bytes[0]; ++i)
+        *out++ = static_cast<char>('0' + (seed.bytes[1] + i) % 10);
+    return out;
+}
+
+// writeLine and writeLineLater keep lines and place only those still on the
+// screen when the model is next used: the screen, the cursor, the counts and
+// the events must be those of writeText and lineEnd of each line. The lines
+// start anywhere, over double-byte characters; some cannot be kept (too
+// long, a lead byte, a control), and the model is read or written otherwise
+// between some. Half the rounds have no listener, so made lines wait.
 TEST(ScreenModel, KeptLinesLeaveWhatWritingEachLineAtOnceLeaves) {
     const uint8_t alphabet[] = {'1',  '2',  '.',  ' ',  '-',  'N',  0x5c, 0x7f,
                                 0xb1, 0xdf, 0x82, 0xa0, 0x81, 0x40, 0x09, 0x0d};
@@ -298,13 +306,24 @@ TEST(ScreenModel, KeptLinesLeaveWhatWritingEachLineAtOnceLeaves) {
             s->moveTo(1 + round % 24, 1 + (round / 24) % 3 * 39);
             s->setColor(round % 32);
         }
-        kept.setListener(&keptEvents);
-        each.setListener(&eachEvents);
+        if (round % 2 == 0) {
+            kept.setListener(&keptEvents);
+            each.setListener(&eachEvents);
+        }
         const int lines = round % 10 == 0 ? 30 + below(600) : below(40);
         for (int line = 0; line < lines; ++line) {
             const int size = below(10) == 0 ? 75 + below(10) : below(60);
-            const std::string t = text(size, round % 3 == 0 ? 2 : 0);
-            kept.writeLine(t);
+            std::string t = text(size, round % 3 == 0 ? 2 : 0);
+            if (below(3) == 0) {
+                LineSeed seed{};
+                seed.bytes[0] = static_cast<unsigned char>(1 + below(80));
+                seed.bytes[1] = static_cast<unsigned char>(below(10));
+                char made[kMaxMadeLine];
+                t.assign(made, makeDigits(seed, made));
+                kept.writeLineLater(makeDigits, seed);
+            } else {
+                kept.writeLine(t);
+            }
             each.writeText(t);
             each.lineEnd();
             const int between = below(50);

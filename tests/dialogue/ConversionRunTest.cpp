@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 
+#include "dataset/SampleLines.h"
 #include "dialogue/ConversionScreen.h"
 #include "ground/Failure.h"
 #include "platform/SysCalls.h"
@@ -254,6 +256,30 @@ TEST(Conversion, TheInterruptKeyLeavesEveryLineWrittenBeforeIt) {
                                 "     0.5,   0.16,     0.000\r\n"
                                 "     1.0,   0.24,     0.000\r\n");
     EXPECT_EQ(rowText(set.state.console.screen, 4), "*Break*");
+}
+
+// The echo is made only when it is placed, as one row of single cells:
+// whatever the values, it is 1 to 80 printable ASCII bytes.
+TEST(Conversion, TheEchoOfAnyValueIsOneRowOfText) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f,           -0.0f,
+                            1e-45f,         -1e-45f,
+                            0.005f,         -99999.995f,
+                            9999999.0f,     1e7f,
+                            -1e7f,          3.4028235e38f,
+                            -3.4028235e38f, inf,
+                            -inf,           std::numeric_limits<float>::quiet_NaN()};
+    for (Layout layout : {Layout::comma, Layout::tab})
+        for (int16_t number : {int16_t{1}, int16_t{32767}, int16_t{-32768}})
+            for (float a : values)
+                for (float b : values) {
+                    char text[kMaxSampleLineBytes];
+                    const SamplePoint p{number, a, b, -a};
+                    const std::string_view echo(text, writeEchoText(text, p, layout) - text);
+                    ASSERT_GE(echo.size(), 1u);
+                    ASSERT_LE(echo.size(), 80u) << echo;
+                    for (char c : echo) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << echo;
+                }
 }
 
 }  // namespace
