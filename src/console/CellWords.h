@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +42,16 @@ constexpr bool allAsciiText(uint64_t x) {
 // Whether all eight bytes are 0x20 to 0x7E but 0x5C: each its own glyph.
 constexpr bool allSelfGlyphs(uint64_t x) {
     return allAsciiText(x) && !hasByte(x, 0x7F) && !hasByte(x, 0x5C);
+}
+
+// Whether test holds for every word of the size bytes at p (size >= 8): the
+// last word overlaps the one before it rather than leaving bytes to go one by one.
+template <class Test>
+bool everyWord(const uint8_t* p, std::size_t size, Test test) {
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+        if (!test(load8(p + i))) return false;
+    return i == size || test(load8(p + size - 8));
 }
 
 // Eight single cells of the bytes of x in one colour, at out.

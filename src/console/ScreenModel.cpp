@@ -54,8 +54,11 @@ const uint8_t* endOfSingles(const uint8_t* p, const uint8_t* limit, const uint8_
 
 // Whether all bytes are cells of their own whatever surrounds them.
 bool allSingles(const uint8_t* p, const uint8_t* end) {
-    if constexpr (cellwords::kWordsWork)
+    if constexpr (cellwords::kWordsWork) {
+        const auto size = static_cast<std::size_t>(end - p);
+        if (size >= 8 && cellwords::everyWord(p, size, cellwords::allAsciiText)) return true;
         while (end - p >= 8 && cellwords::allAsciiText(cellwords::load8(p))) p += 8;
+    }
     while (p < end && kSingleBytes.single[*p]) ++p;
     return p == end;
 }

@@ -43,6 +43,12 @@ void PlainStream::onLine(const uint8_t* bytes, int count, uint8_t) {
 }
 
 void PlainStream::appendGlyphs(const uint8_t* bytes, int count) {
+    const auto size = static_cast<std::size_t>(count);
+    if (cellwords::kWordsWork && size >= 8 &&
+        cellwords::everyWord(bytes, size, cellwords::allSelfGlyphs)) {
+        text_.append(reinterpret_cast<const char*>(bytes), size);
+        return;
+    }
     // A row at a time through a buffer of room for its longest glyphs.
     char buffer[3 * kRunChunk];
     for (int from = 0; from < count; from += kRunChunk) {
