@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace keldran::plot {
 namespace {
@@ -84,7 +85,114 @@ std::vector<DevicePoint> mappedPoints(const PlotSeries& series, const AxisMap& x
     return mapped;
 }
 
+// A run of penPoints: the points within kPenReach columns and rows of its
+// first.
+constexpr int kPenReach = 2;
+constexpr int kPenCells = 2 * kPenReach + 1;
+
+class PenRun {
+  public:
+    PenRun(std::span<const DevicePoint> points, size_t first)
+        : points_(points),
+          first_(first),
+          column_(std::floor(points[first].x)),
+          row_(std::floor(points[first].y)) {
+        std::fill(std::begin(diagonals_), std::end(diagonals_), first);
+    }
+
+    // False, taking nothing, when the point lies outside the run's square.
+    bool take(size_t i) {
+        const DevicePoint& p = points_[i];
+        double column = std::floor(p.x) - column_;
+        double row = std::floor(p.y) - row_;
+        if (!(std::fabs(column) <= kPenReach && std::fabs(row) <= kPenReach)) return false;
+        Extremes& inColumn = columns_[static_cast<int>(column) + kPenReach];
+        if (!inColumn.seen) inColumn = Extremes{true, i, i};
+        if (p.y < points_[inColumn.low].y) inColumn.low = i;
+        if (p.y > points_[inColumn.high].y) inColumn.high = i;
+        Extremes& inRow = rows_[static_cast<int>(row) + kPenReach];
+        if (!inRow.seen) inRow = Extremes{true, i, i};
+        if (p.x < points_[inRow.low].x) inRow.low = i;
+        if (p.x > points_[inRow.high].x) inRow.high = i;
+        for (int d = 0; d < 4; ++d) {
+            if (along(d, p) > along(d, points_[diagonals_[d]])) diagonals_[d] = i;
+        }
+        last_ = i;
+        return true;
+    }
+
+    void emit(std::vector<DevicePoint>& out) const {
+        size_t kept[2 + 4 * kPenCells + 4];
+        size_t count = 0;
+        kept[count++] = first_;
+        kept[count++] = last_;
+        for (const Extremes* cells : {columns_, rows_}) {
+            for (int c = 0; c < kPenCells; ++c) {
+                if (!cells[c].seen) continue;
+                kept[count++] = cells[c].low;
+                kept[count++] = cells[c].high;
+            }
+        }
+        for (size_t i : diagonals_) kept[count++] = i;
+        std::sort(kept, kept + count);
+        for (size_t k = 0; k < count; ++k) {
+            if (k == 0 || kept[k] != kept[k - 1]) out.push_back(points_[kept[k]]);
+        }
+    }
+
+  private:
+    // The points of a column with the lowest and highest y, or of a row
+    // with the lowest and highest x.
+    struct Extremes {
+        bool seen = false;
+        size_t low = 0;
+        size_t high = 0;
+    };
+
+    // How far along each of the four diagonal directions a point lies.
+    static double along(int direction, const DevicePoint& p) {
+        switch (direction) {
+            case 0:
+                return p.x + p.y;
+            case 1:
+                return -p.x - p.y;
+            case 2:
+                return p.x - p.y;
+            default:
+                return p.y - p.x;
+        }
+    }
+
+    std::span<const DevicePoint> points_;
+    size_t first_;
+    size_t last_ = first_;
+    double column_;
+    double row_;
+    Extremes columns_[kPenCells];
+    Extremes rows_[kPenCells];
+    size_t diagonals_[4];
+};
+
 }  // namespace
+
+std::vector<DevicePoint> penPoints(std::span<const DevicePoint> curve) {
+    std::vector<DevicePoint> out;
+    std::optional<PenRun> run;
+    for (size_t i = 0; i < curve.size(); ++i) {
+        if (isBreak(curve[i])) {
+            if (run) run->emit(out);
+            run.reset();
+            out.push_back(curve[i]);
+            continue;
+        }
+        if (run && run->take(i)) continue;
+        if (run) run->emit(out);
+        run.emplace(curve, i);
+        run->take(i);
+    }
+    if (run) run->emit(out);
+    return out;
+}
 
 bool isBreak(const DevicePoint& point) {
     return std::isnan(point.x);

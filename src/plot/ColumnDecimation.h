@@ -26,6 +26,16 @@ std::vector<DevicePoint> decimateToColumns(std::span<const DevicePoint> points);
 // within +-1e6 so that no renderer overflows on a wild value.
 std::vector<DevicePoint> deviceCurve(const PlotSeries& series, const AxisMap& x, const AxisMap& y);
 
+// The points of a decimated curve that a round pen's trace needs. Where the
+// noise moves every point to another column and back, column runs are one
+// point long; here a run lasts while its points stay within two columns and
+// two rows of its first, and keeps, in their order, its first and last point,
+// each of its columns' lowest and highest point, each of its rows' leftmost
+// and rightmost, and its extremes along both diagonals: the outline of a
+// trace whose inside the pen covers over and over. Every point kept is one
+// of `curve`'s; breaks stay.
+std::vector<DevicePoint> penPoints(std::span<const DevicePoint> curve);
+
 bool isBreak(const DevicePoint& point);
 
 }  // namespace keldran::plot

@@ -9,13 +9,16 @@ namespace keldran::plot {
 namespace {
 
 // One path per series, so that the joins are drawn as joins and the stroke
-// is a single operation however many points it has.
+// is a single operation however many points it has. A stroke's time grows
+// faster than its points where it crosses itself: the pen is given only the
+// points its trace needs.
 void drawCurve(Canvas& canvas, const std::vector<DevicePoint>& curve, int colourIndex,
                const PictureLayout& layout) {
+    const std::vector<DevicePoint> points = penPoints(curve);
     Path path;
-    path.reserve(curve.size());
+    path.reserve(points.size());
     bool penDown = false;
-    for (const DevicePoint& point : curve) {
+    for (const DevicePoint& point : points) {
         if (isBreak(point)) {
             penDown = false;
         } else if (penDown) {

@@ -140,7 +140,7 @@ TEST(CurveSourceTest, AnOutlineAndItsCurvesDrawTheWholePlot) {
 // Written as it is made, an SVG of many curves comes in pieces far smaller
 // than the whole, which together are its bytes; a sink that stops fails it.
 TEST(CurveSourceTest, AWrittenPictureComesInPiecesOfTheWholeBytes) {
-    PlotDescription whole = overlaidRuns(5);
+    PlotDescription whole = overlaidRuns(8);  // over 512 KB of SVG
     for (PlotSeries& series : whole.series)
         for (double& y : series.y) y *= 1000;  // every point a longer number
     const PlotDescription outline = outlineOf(whole);
