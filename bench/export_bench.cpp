@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "BenchDataSet.h"
 #include "dataset/Conversion.h"
 #include "dataset/SampleSet.h"
 #include "export/CsvExport.h"
 #include "export/ExportMetadata.h"
+#include "export/ShortestText.h"
 #include "export/WorkbookContent.h"
 #include "export/XlsxExport.h"
 
@@ -53,6 +55,31 @@ void BM_ExportCsv(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(out)));
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+
+// The strain's text of every length count of a run (high sensitivity, an
+// initial length of 5 mm): the fast way against to_chars.
+template <char* (*Write)(char*, double)>
+void strainTexts(benchmark::State& state) {
+    std::vector<double> strains;
+    for (int count = -32768; count <= 32767; ++count)
+        strains.push_back(strainOfLength(
+            doubleOfShortestText(sampleLength(static_cast<int16_t>(count), 0.002f)), 5000));
+    char text[kMaxDoubleText];
+    for (auto _ : state)
+        for (const double strain : strains) {
+            benchmark::DoNotOptimize(Write(text, strain));
+            benchmark::ClobberMemory();
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strains.size()));
+}
+void BM_StrainText(benchmark::State& state) {
+    strainTexts<static_cast<char* (*)(char*, double)>(writeShortest)>(state);
+}
+BENCHMARK(BM_StrainText)->Unit(benchmark::kMillisecond);
+void BM_StrainTextToChars(benchmark::State& state) {
+    strainTexts<static_cast<char* (*)(char*, double)>(writeShortestExact)>(state);
+}
+BENCHMARK(BM_StrainTextToChars)->Unit(benchmark::kMillisecond);
 
 void BM_ExportMetadataLine(benchmark::State& state) {
     BenchData& d = data();

@@ -282,11 +282,6 @@ char* writeShortest(char* out, float value) {
     return writeShortestExact(out, value);
 }
 
-char* writeShortest(char* out, double value) {
-    if (!std::isfinite(value)) return out;
-    return std::to_chars(out, out + kMaxDoubleText, value).ptr;
-}
-
 char* writeShortestFixedExact(char* out, float value) {
     if (!std::isfinite(value)) return out;
     char* end = writeShortestExact(out, value);

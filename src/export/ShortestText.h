@@ -16,8 +16,9 @@ inline constexpr std::size_t kMaxCelsiusText = 40;
 
 // Writes the text at `out` and returns its end; a NaN or an infinity writes
 // nothing. A single below 2^24 of at most eight decimals is written from its
-// decimal digits, found with a few exact products; the others, and every
-// double, through to_chars.
+// decimal digits, found with a few exact products, and a double from about
+// 1e-10 to 1e16 in magnitude from digits found in 128-bit integers; the
+// others through to_chars.
 char* writeShortest(char* out, float value);
 char* writeShortest(char* out, double value);
 
@@ -31,9 +32,10 @@ char* writeShortestFixed(char* out, float value);
 // beyond, the shortest text of the double difference.
 char* writeCelsiusOfKelvin(char* out, float kelvin);
 
-// The three texts of a single from the digits of to_chars alone, which the
-// fast way must equal.
+// The texts from the digits of to_chars alone, which the fast ways must
+// equal.
 char* writeShortestExact(char* out, float value);
+char* writeShortestExact(char* out, double value);
 char* writeShortestFixedExact(char* out, float value);
 char* writeCelsiusOfKelvinExact(char* out, float kelvin);
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "dataset/SampleScaling.h"
+#include "export/CsvExport.h"
 #include "export/ShortestText.h"
 
 namespace keldran {
@@ -132,6 +134,78 @@ TEST(ShortestText, FastTextsAreThoseOfToCharsDigits) {
         same("fixed", value, writeShortestFixed, writeShortestFixedExact);
         same("Celsius", value, writeCelsiusOfKelvin, writeCelsiusOfKelvinExact);
         if (mismatches > 20) return;
+    }
+}
+
+// The doubles' fast text against to_chars': the strain of every count at
+// the resolutions and initial lengths of recorded runs, short decimals and
+// their neighbours (many digits dropped, ends of the interval), powers of
+// two, the edges of the fast way's range and of the fixed and exponent
+// forms, and random bit patterns of every magnitude.
+TEST(ShortestText, FastDoubleTextsAreThoseOfToChars) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  0.1,
+                                  0.3,
+                                  1e-5,
+                                  1e-4,
+                                  1.5e-5,
+                                  1.25e-4,
+                                  1e15,
+                                  1e16,
+                                  1e17,
+                                  1.2e16,
+                                  9.5e15,
+                                  123456.0,
+                                  1e-10,
+                                  1e-11,
+                                  1.23e-11,
+                                  5e-324,
+                                  1e308,
+                                  -2.5e-7,
+                                  0.001,
+                                  0.0012345,
+                                  12345678901.25,
+                                  1e21,
+                                  1e22,
+                                  1e23,
+                                  1.7976931348623157e308,
+                                  2.2250738585072014e-308};
+    for (float resolution : {0.1f, 0.002f, 0.0137f, 3.0f, 1e-5f})
+        for (int16_t initialLength : {1, 7, 5000, 5060, 32767})
+            for (int count = -32768; count <= 32767; count += initialLength < 5000 ? 17 : 1)
+                values.push_back(strainOfLength(
+                    doubleOfShortestText(sampleLength(static_cast<int16_t>(count), resolution)),
+                    initialLength));
+    std::mt19937_64 random(30);
+    for (int i = 0; i < 300000; ++i) {
+        const double decimal = static_cast<double>(random() % 100000000) *
+                               std::pow(10.0, static_cast<int>(random() % 40) - 25);
+        values.insert(values.end(), {decimal, std::nextafter(decimal, 0.0),
+                                     std::nextafter(decimal, INFINITY), -decimal});
+    }
+    for (int e = -1074; e <= 1023; ++e) {
+        const double power = std::ldexp(1.0, e);
+        values.insert(values.end(),
+                      {power, std::nextafter(power, 0.0), std::nextafter(power, INFINITY), -power});
+    }
+    for (int i = 0; i < 500000; ++i) {
+        const uint64_t bits = random();
+        // Half of them in the fast way's range, about 1e-12 to 1e17.
+        const uint64_t pattern =
+            i % 2 == 0 ? bits : (bits & ~(0x7ffull << 52)) | ((985 + bits % 100) << 52);
+        double value;
+        std::memcpy(&value, &pattern, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    int mismatches = 0;
+    for (const double value : values) {
+        char a[kMaxDoubleText], b[kMaxDoubleText];
+        const std::string fast(a, writeShortest(a, value)), exact(b, writeShortestExact(b, value));
+        if (fast == exact) continue;
+        ADD_FAILURE() << std::hexfloat << value << ": " << fast << " against " << exact;
+        if (++mismatches > 20) return;
     }
 }
 
