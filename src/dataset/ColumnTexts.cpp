@@ -40,6 +40,8 @@ void ColumnTexts::reset(const LayoutColumn& column, ColumnEnd end, std::size_t k
     }
     made_ = {};
     allKept_ = true;
+    keptLength_ = 0;
+    keptLengthsDiffer_ = false;
     column_ = column;
     end_ = end;
     samplingTime_ = samplingTime;
@@ -148,6 +150,8 @@ void ColumnTexts::keep(uint32_t key, const char* text, std::size_t length) {
     Slot& slot = slots_[key];
     std::memcpy(slot.text, text, length);
     slot.length = static_cast<uint8_t>(length);
+    if (keptLength_ == 0) keptLength_ = slot.length;
+    keptLengthsDiffer_ = keptLengthsDiffer_ || keptLength_ != slot.length;
 }
 
 void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
@@ -160,16 +164,22 @@ void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
 // The same bytes as writeLine, with everything the loop reads held in locals:
 // stores through char* could otherwise alter any member, so the compiler
 // would read them all again after every store. The columns' keys are
-// template arguments, so that a line's keys stay in registers. CopyOnly: every
-// slot the lines read holds its text. Otherwise a column without slots (a time
+// template arguments, so that a line's keys stay in registers. Lines::copy:
+// every slot the lines read holds its text; Lines::copyFixed: and each
+// column's texts have one length. Otherwise a column without slots (a time
 // met for the first time) or a slot not yet made goes through put.
-template <bool CopyOnly, int... Keys>
+template <LayoutTexts::Lines How, int... Keys>
 char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
                                 const int16_t* counts0, const int16_t* counts1) {
     constexpr int kColumns = sizeof...(Keys);
     constexpr int kKeyOf[] = {Keys...};
+    constexpr bool CopyOnly = How != Lines::mayMake;
     const ColumnTexts::Slot* slots[kColumns];
-    for (int c = 0; c < kColumns; ++c) slots[c] = columns_[c]->slots();
+    uint8_t lengths[kColumns];
+    for (int c = 0; c < kColumns; ++c) {
+        slots[c] = columns_[c]->slots();
+        lengths[c] = columns_[c]->keptLength();
+    }
     int at = n;
     while (at <= last && out <= limit) {
         // Copied lines take at most kSlotText bytes a column, so this many
@@ -188,7 +198,7 @@ char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
                 const ColumnTexts::Slot* slot = CopyOnly || slots[c] ? &slots[c][key] : nullptr;
                 if (CopyOnly || (slot && slot->length != 0)) {
                     std::memcpy(out, slot, sizeof *slot);
-                    out += slot->length;
+                    out += How == Lines::copyFixed ? lengths[c] : slot->length;
                 } else {
                     out = columns_[c]->put(out, key);
                 }
@@ -199,21 +209,29 @@ char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
     return out;
 }
 
+template <int... Keys>
+char* LayoutTexts::writeLinesFor(char* out, const char* limit, int& n, int last,
+                                 const int16_t* counts0, const int16_t* counts1) {
+    switch (lines_) {
+        case Lines::mayMake:
+            break;
+        case Lines::copy:
+            return writeLinesOf<Lines::copy, Keys...>(out, limit, n, last, counts0, counts1);
+        case Lines::copyFixed:
+            return writeLinesOf<Lines::copyFixed, Keys...>(out, limit, n, last, counts0, counts1);
+    }
+    return writeLinesOf<Lines::mayMake, Keys...>(out, limit, n, last, counts0, counts1);
+}
+
 char* LayoutTexts::writeLines(char* out, const char* limit, int& n, int last,
                               const int16_t* counts0, const int16_t* counts1) {
     constexpr auto time = static_cast<uint8_t>(ColumnValue::time);
     constexpr auto temperature = static_cast<uint8_t>(ColumnValue::temperature);
     constexpr auto length = static_cast<uint8_t>(ColumnValue::length);
     if (columnCount_ == 3 && keyOf_[0] == time && keyOf_[1] == temperature && keyOf_[2] == length)
-        return copyOnly_ ? writeLinesOf<true, time, temperature, length>(out, limit, n, last,
-                                                                         counts0, counts1)
-                         : writeLinesOf<false, time, temperature, length>(out, limit, n, last,
-                                                                          counts0, counts1);
+        return writeLinesFor<time, temperature, length>(out, limit, n, last, counts0, counts1);
     if (columnCount_ == 2 && keyOf_[0] == temperature && keyOf_[1] == length)
-        return copyOnly_
-                   ? writeLinesOf<true, temperature, length>(out, limit, n, last, counts0, counts1)
-                   : writeLinesOf<false, temperature, length>(out, limit, n, last, counts0,
-                                                              counts1);
+        return writeLinesFor<temperature, length>(out, limit, n, last, counts0, counts1);
     for (; n <= last && out <= limit; ++n)
         out = writeLine(out, static_cast<int16_t>(n), counts0[n - 1], counts1[n - 1]);
     return out;
@@ -235,9 +253,10 @@ std::pair<int16_t, int16_t> spanOf(const int16_t* counts, int last) {
 }  // namespace
 
 void LayoutTexts::touchSlotsOf(const int16_t* counts0, const int16_t* counts1, int last) {
-    copyOnly_ = false;
+    lines_ = Lines::mayMake;
     if (last < 1) return;
     bool copyOnly = true;
+    bool fixed = true;
     for (int c = 0; c < columnCount_; ++c) {
         ColumnTexts& column = *columns_[c];
         std::pair<int, int> span{1, last};  // the time's key is n
@@ -250,8 +269,9 @@ void LayoutTexts::touchSlotsOf(const int16_t* counts0, const int16_t* counts1, i
         // the samples ask for them, and the lines then only copy.
         column.touchCounts(span.first, span.second, span.second - span.first < 2 * last);
         copyOnly = copyOnly && column.keepsAll(span.first, span.second);
+        fixed = fixed && column.keptLength() != 0;
     }
-    copyOnly_ = copyOnly;
+    if (copyOnly) lines_ = fixed ? Lines::copyFixed : Lines::copy;
 }
 
 void LayoutTexts::choose(int c, const LayoutColumn& column, ColumnEnd end,
@@ -280,7 +300,7 @@ void LayoutTexts::choose(int c, const LayoutColumn& column, ColumnEnd end,
 void LayoutTexts::prepare(Layout layout, const ScaleInputs& inputs) {
     const LayoutWriters& writers = writersOf(layout);
     columnCount_ = writers.columnCount;
-    copyOnly_ = false;
+    lines_ = Lines::mayMake;
     for (int c = 0; c < columnCount_; ++c) {
         const ColumnEnd end = c + 1 < columnCount_ ? ColumnEnd{{writers.separator, 0}, 1}
                                                    : ColumnEnd{{'\r', '\n'}, 2};

@@ -56,6 +56,12 @@ class ColumnTexts {
         return slots_ && allKept_ && made_.low <= low && high <= made_.high;
     }
 
+    // The one length (with the column's end) of every text kept since the
+    // last reset, or 0 once two of them differ. Lines that only copy such
+    // texts place each column at a fixed offset: the next line's place no
+    // longer waits for the last slot's length to be read.
+    uint8_t keptLength() const { return keptLengthsDiffer_ ? 0 : keptLength_; }
+
     // The text of `key` and the column's end, copied to out, which has room
     // for kSlotText + 1 bytes beyond them; returns their end.
     char* put(char* out, uint32_t key) {
@@ -93,9 +99,11 @@ class ColumnTexts {
     void makeMissing(uint32_t low, uint32_t high);
 
     std::unique_ptr<Slot[], FreeSlots> slots_;
-    CountSpan touched_;    // slots written
-    CountSpan made_;       // texts made (or too long to keep)
-    bool allKept_ = true;  // no text of made_ too long for its slot
+    CountSpan touched_;       // slots written
+    CountSpan made_;          // texts made (or too long to keep)
+    bool allKept_ = true;     // no text of made_ too long for its slot
+    uint8_t keptLength_ = 0;  // of the first text kept
+    bool keptLengthsDiffer_ = false;
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};
@@ -137,9 +145,15 @@ class LayoutTexts {
                      const int16_t* counts1);
 
   private:
-    template <bool CopyOnly, int... Keys>
+    // How the lines take their texts: made where not kept, only copied, or
+    // copied with every column of one length.
+    enum class Lines : uint8_t { mayMake, copy, copyFixed };
+    template <Lines How, int... Keys>
     char* writeLinesOf(char* out, const char* limit, int& n, int last, const int16_t* counts0,
                        const int16_t* counts1);
+    template <int... Keys>
+    char* writeLinesFor(char* out, const char* limit, int& n, int last, const int16_t* counts0,
+                        const int16_t* counts1);
 
     // A batch mixes sampling times and sensitivities: each column keeps the
     // tables of its last few inputs, the least recently used one made anew.
@@ -155,7 +169,7 @@ class LayoutTexts {
     ColumnTexts* columns_[kMaxLayoutColumns] = {};
     uint8_t keyOf_[kMaxLayoutColumns] = {};
     int columnCount_ = 0;
-    bool copyOnly_ = false;  // every text the lines of the data set ask for is kept
+    Lines lines_ = Lines::mayMake;  // for the lines of the data set
 };
 
 }  // namespace keldran

@@ -35,7 +35,7 @@ struct DataSetRun {
     int16_t samplingTime;
     float resolution;
     Layout layout;
-    bool narrow = false;  // counts close together: every text made before the lines
+    int narrowTo = 0;  // counts within +-narrowTo, every text made before the lines; 0: any
 };
 
 // Converts one data set through a lent descriptor with the given workspace.
@@ -82,12 +82,19 @@ TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
         // Lines that only copy (all 32767 samples: through more than one
         // buffer), after lines that made their texts and with them; lengths
         // too long for a slot (1e6) keep the lines making.
-        {5, 0.002f, Layout::comma, true},
-        {5, 0.002f, Layout::comma, true},
-        {5, 0.002f, Layout::tab, true},
-        {5, 1e6f, Layout::comma, true},
-        {5, 1e6f, Layout::tab, true},
-        {5, 0.002f, Layout::tab, false},
+        {5, 0.002f, Layout::comma, 1000},
+        {5, 0.002f, Layout::comma, 1000},
+        {5, 0.002f, Layout::tab, 1000},
+        {5, 1e6f, Layout::comma, 1000},
+        {5, 1e6f, Layout::tab, 1000},
+        {5, 0.002f, Layout::tab},
+        // Texts of one length in every column, copied to fixed places; then
+        // wider counts add longer texts (fields that overflow) to the same
+        // kept tables, so the lines copy each text by its own length again.
+        {4, 10.0f, Layout::comma, 1000},
+        {4, 10.0f, Layout::comma, 1000},
+        {4, 10.0f, Layout::comma, 20000},
+        {4, 10.0f, Layout::comma, 1000},
         // A batch as recorded: sampling times and sensitivities in turn, each
         // met again while its tables are kept, then more sampling times than
         // are kept, so that the oldest tables are made anew.
@@ -109,10 +116,10 @@ TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
     };
     ConversionWorkspace workspace;
     for (const DataSetRun& run : runs) {
-        const int16_t samples = run.narrow ? 32767 : 3000;
+        const int16_t samples = run.narrowTo != 0 ? 32767 : 3000;
         test::DataSet set("KEPT", run.samplingTime, run.resolution, samples);
-        const int low = run.narrow ? -1000 : -32768;
-        const int high = run.narrow ? 1000 : 32767;
+        const int low = run.narrowTo != 0 ? -run.narrowTo : -32768;
+        const int high = run.narrowTo != 0 ? run.narrowTo : 32767;
         const std::vector<int16_t> counts0 = randomCounts(random, samples, low, high);
         const std::vector<int16_t> counts1 = randomCounts(random, samples, low, high);
         set.writeChannels(counts0, counts1);
