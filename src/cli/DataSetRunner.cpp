@@ -74,7 +74,7 @@ bool tell(CommandMessages& messages, const Result& result) {
         return false;
     }
     if (!result.outcome.standardOutput.empty()) {
-        if (int err = writeStandardOutput(result.outcome.standardOutput); err != 0) {
+        if (const int err = writeStandardOutput(result.outcome.standardOutput).error(); err != 0) {
             tellError(messages, standardOutputFailure(err));
             return false;
         }

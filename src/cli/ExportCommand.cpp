@@ -124,7 +124,7 @@ void writeCsv(const ReadDataSet& set, CsvDialect dialect,
             writeWholeFile(metadataPath, *metadataText);
         });
     } catch (...) {
-        if (metadataIsNew) removeFile(metadataPath);
+        if (metadataIsNew) (void)removeFile(metadataPath);
         throw;
     }
 }

@@ -42,7 +42,7 @@ bool reportOne(const std::string& argument, Titles& titles, CommandMessages& mes
     const ReportCapture capture = captureParameterReport(header);
     std::string text = titleOf(files.headerPath, titles);
     text += reportText(capture);
-    if (int err = writeStandardOutput(text); err != 0)
+    if (const int err = writeStandardOutput(text).error(); err != 0)
         raiseFailure(failureNumberForHostError(err), standardOutputFailure(err));
     if (!capture.failure) return true;
     const Failure& stop = *capture.failure;
@@ -55,7 +55,8 @@ bool reportOne(const std::string& argument, Titles& titles, CommandMessages& mes
 // One data set's metadata on one line.
 void metadataOne(const std::string& argument) {
     const ReadDataSet set = readDataSetHeader(argument, {}, true, ".TMA");
-    if (int err = writeStandardOutput(metadataLine(metadataOf(set, std::nullopt))); err != 0)
+    if (const int err = writeStandardOutput(metadataLine(metadataOf(set, std::nullopt))).error();
+        err != 0)
         raiseFailure(failureNumberForHostError(err), standardOutputFailure(err));
 }
 

@@ -221,7 +221,7 @@ void writeSvgFile(const std::string& path, const plot::PlotDescription& plot,
         try {
             plot::writePicture(plot, plot::PictureFormat::Svg, size, curves,
                                [&](const unsigned char* bytes, size_t length) {
-                                   err = writeAll(fd, bytes, length);
+                                   err = writeAll(fd, bytes, length).error();
                                    return err == 0;
                                });
         } catch (const plot::PictureError&) {
@@ -251,7 +251,7 @@ int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
     try {
         if (!options.output) {
             const std::string text = plot::renderTextPlot(figure.plot, window, curves);
-            if (int err = writeStandardOutput(text); err != 0) {
+            if (const int err = writeStandardOutput(text).error(); err != 0) {
                 tellError(messages, standardOutputFailure(err));
                 return 1;
             }

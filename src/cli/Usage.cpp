@@ -232,7 +232,7 @@ std::string versionText() {
 }
 
 int writeHelp(const std::string& text) {
-    return writeStandardOutput(text) == 0 ? 0 : 1;
+    return writeStandardOutput(text).ok() ? 0 : 1;
 }
 
 }  // namespace keldran

@@ -136,8 +136,8 @@ int serve(const ViewOptions& options, const view::Archive& archive) {
         "http://" + std::string(context.access.anyAddress ? "127.0.0.1" : options.host) + ":" +
         std::to_string(server->port()) + "/?token=" + context.access.token;
     std::thread serving([&] { server->run(); });
-    writeStandardOutput("KELDRAN viewer: " + url + "\n");
-    if (options.browser && hasDesktop() && openInBrowser(url) != 0)
+    (void)writeStandardOutput("KELDRAN viewer: " + url + "\n");
+    if (options.browser && hasDesktop() && !openInBrowser(url).ok())
         writeStandardError("keldran: warning: cannot start xdg-open; open the address by hand\n");
     const int signalNumber = waitForStopSignal();
     server->stop();

@@ -14,18 +14,19 @@ namespace keldran {
 
 namespace {
 
-void readBytes(ChannelReader& reader, uint64_t offset, void* bytes, size_t count, size_t& got) {
-    int err = readAt(reader.fd, offset, bytes, count, got);
-    if (err != 0)
+// The bytes read, fewer than count only at the end.
+size_t readBytes(ChannelReader& reader, uint64_t offset, void* bytes, size_t count) {
+    const HostResult<size_t> got = readAt(reader.fd, offset, bytes, count);
+    if (const int err = got.error(); err != 0)
         raiseFailure(
             failureNumberForHostError(err),
             "cannot read channel file " + shownPath(reader.hostPath) + ": " + hostErrorText(err));
+    return got.value();
 }
 
 void loadBlock(ChannelReader& reader, uint64_t offset) {
     reader.block.resize(kChannelBlockBytes);
-    size_t got = 0;
-    readBytes(reader, offset, reader.block.data(), reader.block.size(), got);
+    const size_t got = readBytes(reader, offset, reader.block.data(), reader.block.size());
     std::fill(reader.block.begin() + static_cast<std::ptrdiff_t>(got), reader.block.end(), 0);
     reader.blockOffset = offset;
     reader.blockLoaded = true;
@@ -40,10 +41,12 @@ ChannelReader::~ChannelReader() {
 void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
     reader.hostPath = hostPath;
     reader.blockLoaded = false;
-    int err = openForReading(hostPath, reader.fd, &reader.size);
-    if (err != 0)
+    const HostResult<ReadableFile> opened = openForReading(hostPath);
+    if (const int err = opened.error(); err != 0)
         raiseFailure(openFailureNumber(err, hostPath),
                      "cannot open channel file " + shownPath(hostPath) + ": " + hostErrorText(err));
+    reader.fd = opened.value().fd;
+    reader.size = opened.value().size;
 }
 
 int16_t readChannelCount(ChannelReader& reader, int16_t n) {
@@ -62,8 +65,7 @@ void readChannelCounts(ChannelReader& reader, int16_t last, int16_t* counts) {
     // second one to find its end.
     const size_t wanted = 2 * static_cast<size_t>(last);
     auto* bytes = reinterpret_cast<uint8_t*>(counts);
-    size_t got = 0;
-    readBytes(reader, 0, bytes, wanted, got);
+    const size_t got = readBytes(reader, 0, bytes, wanted);
     std::fill(bytes + got, bytes + wanted, 0);
     if constexpr (std::endian::native != std::endian::little) {
         for (int16_t i = 0; i < last; ++i) {
@@ -76,7 +78,7 @@ void readChannelCounts(ChannelReader& reader, int16_t last, int16_t* counts) {
 
 void closeChannelFile(ChannelReader& reader) {
     if (reader.fd < 0) return;
-    closeFile(reader.fd);  // read-only: nothing to lose, nothing to report
+    (void)closeFile(reader.fd);  // read-only: nothing to lose, nothing to report
     reader.fd = -1;
     reader.blockLoaded = false;
     std::vector<uint8_t>().swap(reader.block);

@@ -9,22 +9,25 @@
 namespace keldran {
 
 HeaderFile::HeaderFile(std::string hostPath) : hostPath_(std::move(hostPath)) {
-    if (const int err = openForReading(hostPath_, fd_); err != 0)
+    const HostResult<ReadableFile> opened = openForReading(hostPath_);
+    if (const int err = opened.error(); err != 0)
         raiseFailure(openFailureNumber(err, hostPath_), "cannot open header file " +
                                                             shownPath(hostPath_) + ": " +
                                                             openFailureText(err, hostPath_));
+    fd_ = opened.value().fd;
 }
 
 HeaderFile::~HeaderFile() {
-    closeFile(fd_);  // read-only: nothing to lose
+    (void)closeFile(fd_);  // read-only: nothing to lose
 }
 
 HeaderRecord HeaderFile::read() const {
     HeaderRecord record;
-    const int err = readAt(fd_, 0, record.bytes, kHeaderRecordSize, record.length);
-    if (err != 0)
+    const HostResult<size_t> got = readAt(fd_, 0, record.bytes, kHeaderRecordSize);
+    if (const int err = got.error(); err != 0)
         raiseFailure(failureNumberForHostError(err),
                      "cannot read header file " + shownPath(hostPath_) + ": " + hostErrorText(err));
+    record.length = got.value();
     for (size_t i = record.length; i < kHeaderRecordSize; ++i) record.bytes[i] = 0;
     return record;
 }
@@ -32,7 +35,7 @@ HeaderRecord HeaderFile::read() const {
 void HeaderFile::close() {
     const int fd = fd_;
     fd_ = -1;
-    if (const int err = closeFile(fd); err != 0)
+    if (const int err = closeFile(fd).error(); err != 0)
         raiseFailure(
             failureNumberForHostError(err),
             "cannot close header file " + shownPath(hostPath_) + ": " + hostErrorText(err));

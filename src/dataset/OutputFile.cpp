@@ -28,23 +28,32 @@ OutputFile::OutputFile(std::string finalPath, EarlyEnd rule, bool replacing)
 
 void OutputFile::openLeavingOldFile(bool replacing) {
     // No such files here, or a failure the named way reports as it should.
-    if (!replacing && createUnnamedBeside(finalPath_, fd_) == 0) {
-        unnamed_ = true;
-        return;
+    if (!replacing) {
+        if (const HostResult<int> unnamed = createUnnamedBeside(finalPath_); unnamed.ok()) {
+            fd_ = unnamed.value();
+            unnamed_ = true;
+            return;
+        }
     }
-    if (int err = createTemporaryBeside(finalPath_, temporaryPath_, fd_); err != 0)
-        raiseOutputFailure("create", err, finalPath_);
+    openTemporary();
 }
 
 void OutputFile::openKeepingWritten() {
-    int err = openStreamOutput(finalPath_, fd_);
-    if (err == ENOENT || err == EEXIST)
-        err = createTemporaryBeside(finalPath_, temporaryPath_, fd_);
-    if (err != 0) {
-        fd_ = -1;
-        temporaryPath_.clear();
-        raiseOutputFailure("create", err, finalPath_);
+    const HostResult<int> stream = openStreamOutput(finalPath_);
+    if (stream.ok()) {
+        fd_ = stream.value();
+        return;
     }
+    if (stream.error() != ENOENT && stream.error() != EEXIST)
+        raiseOutputFailure("create", stream.error(), finalPath_);
+    openTemporary();
+}
+
+void OutputFile::openTemporary() {
+    HostResult<NamedTemporary> temporary = createTemporaryBeside(finalPath_);
+    if (!temporary.ok()) raiseOutputFailure("create", temporary.error(), finalPath_);
+    fd_ = temporary.value().fd;
+    temporaryPath_ = std::move(temporary).value().path;
 }
 
 OutputFile::~OutputFile() {
@@ -53,7 +62,7 @@ OutputFile::~OutputFile() {
         finish();
         return;
     }
-    closeFile(fd_);  // an unnamed file goes with its descriptor
+    (void)closeFile(fd_);  // an unnamed file goes with its descriptor
     if (!temporaryPath_.empty()) discardTemporary(temporaryPath_);
 }
 
@@ -61,16 +70,17 @@ OutputFile::~OutputFile() {
 // through a temporary name, as a named temporary would have been. Returns 0
 // or the error of the naming, with the file closed then.
 int OutputFile::nameUnnamed() {
-    const int err = linkIntoPlace(fd_, finalPath_);
+    const int err = linkIntoPlace(fd_, finalPath_).error();
     if (err == EEXIST) {
-        if (int linkErr = linkAsTemporary(fd_, finalPath_, temporaryPath_); linkErr != 0) {
-            temporaryPath_.clear();
-            closeFile(fd_);
-            return linkErr;
+        HostResult<std::string> temporary = linkAsTemporary(fd_, finalPath_);
+        if (!temporary.ok()) {
+            (void)closeFile(fd_);
+            return temporary.error();
         }
+        temporaryPath_ = std::move(temporary).value();
         return 0;
     }
-    if (err != 0) closeFile(fd_);
+    if (err != 0) (void)closeFile(fd_);
     return err;
 }
 
@@ -87,13 +97,13 @@ OutputFile::Ending OutputFile::finish() noexcept {
             // The file needs its descriptor to be named, so a full disk that
             // shows only at the close is met after the name is given: the
             // name, ours since the link, goes again as a temporary's would.
-            ending.closeError = closeFile(fd_);
+            ending.closeError = closeFile(fd_).error();
             fd_ = -1;
             if (ending.closeError != 0) discardTemporary(finalPath_);
             return ending;
         }
     }
-    ending.closeError = closeFile(fd_);
+    ending.closeError = closeFile(fd_).error();
     fd_ = -1;
     if (temporaryPath_.empty()) return ending;
     const std::string temporary = std::exchange(temporaryPath_, {});
@@ -101,7 +111,7 @@ OutputFile::Ending OutputFile::finish() noexcept {
         discardTemporary(temporary);
         return ending;
     }
-    ending.placeError = moveIntoPlace(temporary, finalPath_);
+    ending.placeError = moveIntoPlace(temporary, finalPath_).error();
     if (ending.placeError != 0) discardTemporary(temporary);
     return ending;
 }
@@ -121,7 +131,7 @@ void writeOutputFile(const std::string& finalPath, bool replacing,
 
 void writeWholeFile(const std::string& hostPath, std::string_view bytes) {
     writeOutputFile(hostPath, false, [&](int fd) {
-        if (int err = writeAll(fd, bytes.data(), bytes.size()); err != 0)
+        if (const int err = writeAll(fd, bytes.data(), bytes.size()).error(); err != 0)
             raiseOutputFailure("write", err, hostPath);
     });
 }

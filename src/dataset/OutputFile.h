@@ -56,6 +56,7 @@ class OutputFile {
   private:
     void openLeavingOldFile(bool replacing);
     void openKeepingWritten();
+    void openTemporary();
     int nameUnnamed();
 
     std::string finalPath_;

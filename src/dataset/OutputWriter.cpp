@@ -15,7 +15,7 @@ namespace {
 // reached the disk before it stays and nothing is tried again.
 int writeBuffer(OutputWriter& writer) {
     if (writer.failed || writer.used == 0) return 0;
-    int err = writeAll(writer.fd, writer.buffer.data(), writer.used);
+    const int err = writeAll(writer.fd, writer.buffer.data(), writer.used).error();
     writer.used = 0;
     if (err != 0) writer.failed = true;
     return err;

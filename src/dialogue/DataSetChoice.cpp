@@ -58,20 +58,20 @@ void writeCells(Console& c, const std::vector<DirectoryEntry>& entries) {
 }
 
 void showFileList(Console& c, const std::string& pattern, const std::string& directory) {
-    std::vector<DirectoryEntry> entries;
-    int searchError = findEntries(pattern, entries);
-    if (searchError == ENODEV)
-        raiseListingFailure(searchError, "no drives on this host: " + pattern);
-    std::string current;
-    if (int err = currentDirectory(current)) raiseListingFailure(err, "current directory");
-    writeLine(c, current);
-    if (searchError) raiseListingFailure(searchError, "listing " + pattern);
-    if (entries.empty()) raiseFailure(FailureNumber::fileNotFound, "no match for " + pattern);
-    writeCells(c, entries);
-    uint64_t bytes = 0;
-    if (int err = freeSpace(directory, bytes)) raiseListingFailure(err, "free space");
+    const HostResult<std::vector<DirectoryEntry>> entries = findEntries(pattern);
+    if (entries.error() == ENODEV)
+        raiseListingFailure(entries.error(), "no drives on this host: " + pattern);
+    const HostResult<std::string> current = currentDirectory();
+    if (!current.ok()) raiseListingFailure(current.error(), "current directory");
+    writeLine(c, current.value());
+    if (!entries.ok()) raiseListingFailure(entries.error(), "listing " + pattern);
+    if (entries.value().empty())
+        raiseFailure(FailureNumber::fileNotFound, "no match for " + pattern);
+    writeCells(c, entries.value());
+    const HostResult<uint64_t> bytes = freeSpace(directory);
+    if (!bytes.ok()) raiseListingFailure(bytes.error(), "free space");
     // In full: the 32-bit figure of old would wrap on today's disks.
-    writeText(c, " " + std::to_string(bytes) + " ");
+    writeText(c, " " + std::to_string(bytes.value()) + " ");
     writeLine(c, kFreeSpaceText);
 }
 

@@ -46,9 +46,8 @@ KeldranXlsxCell cellOf(const WorkbookCell& cell) {
 
 // The module's open_scratch: `host` is the path the scratch files go beside.
 int openScratchBesideOutput(void* host) {
-    int fd = -1;
-    const int err = createScratchBeside(*static_cast<const std::string*>(host), fd);
-    return err == 0 ? fd : -err;
+    const HostResult<int> scratch = createScratchBeside(*static_cast<const std::string*>(host));
+    return scratch.ok() ? scratch.value() : -scratch.error();
 }
 
 }  // namespace

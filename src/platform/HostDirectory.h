@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HostResult.h"
+
 namespace keldran {
 
 struct DirectoryEntry {
@@ -21,17 +23,16 @@ struct DirectoryEntry {
 // "/" (the current directory when there is none) whose names match the
 // wildcard after it: "*" any run, "?" any one byte, name and extension apart,
 // ASCII letters in any case. Names beginning with "." are hidden. Sorted by
-// host name, byte for byte. Returns 0, ENODEV for a pattern with a drive, or
+// host name, byte for byte. Fails with ENODEV for a pattern with a drive, or
 // the errno of the directory search (ENOENT: no such directory).
-int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries);
+HostResult<std::vector<DirectoryEntry>> findEntries(std::string_view pattern);
 
-// The host's absolute current directory. Returns 0 or an errno.
-int currentDirectory(std::string& text);
+// The host's absolute current directory.
+HostResult<std::string> currentDirectory();
 
 // Bytes available to the user on the file system holding the directory that
-// `directory` names ("" for the current one). Returns 0, ENODEV for a drive,
-// or an errno.
-int freeSpace(std::string_view directory, uint64_t& bytes);
+// `directory` names ("" for the current one); ENODEV for a drive.
+HostResult<uint64_t> freeSpace(std::string_view directory);
 
 // The value of the first environment entry that starts with exactly `name`
 // and "="; nullopt when there is none.

@@ -20,7 +20,7 @@ void listInNameOrder(std::vector<HostEntry>& found, std::vector<DirectoryEntry>&
 // The entries of the directory at host path `directory` ("" for the current
 // one), hidden names left out, in byte order of their names. A link is never
 // a directory here, so a walk down the directories cannot go round in a
-// loop. Returns 0 or the errno of the directory search.
-int readHostDirectory(const std::string& directory, std::vector<HostEntry>& entries);
+// loop. Fails with the errno of the directory search.
+HostResult<std::vector<HostEntry>> readHostDirectory(const std::string& directory);
 
 }  // namespace keldran

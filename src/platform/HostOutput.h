@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HostResult.h"
+
 namespace keldran {
 
-// Writes of the standard streams: everything or an errno.
-int writeStandardOutput(std::string_view bytes);
+// Writes of the standard streams: everything, or the host's error.
+HostStatus writeStandardOutput(std::string_view bytes);
 void writeStandardError(std::string_view bytes);
 
 bool standardErrorIsTerminal();

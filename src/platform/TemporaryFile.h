@@ -9,35 +9,43 @@
 
 #include <string>
 
+#include "platform/HostResult.h"
+
 namespace keldran {
 
 inline constexpr int kTemporariesInFlight = 64;
 
+struct NamedTemporary {
+    std::string path;
+    int fd = -1;
+};
+
 // Creates a new, empty file in the directory of `finalPath`, named
 // ".keldran-XXXXXXXX.tmp" whatever the length of the final name, exclusively
-// and never through a link. Returns 0 or an errno.
-int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd);
+// and never through a link.
+HostResult<NamedTemporary> createTemporaryBeside(const std::string& finalPath);
 // Renames the temporary onto its final name (replacing what is there).
-int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath);
+HostStatus moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath);
 // Removes the temporary; nothing when it is already gone.
 void discardTemporary(const std::string& temporaryPath);
 
 // A new file without a name in the directory of `finalPath`, where the file
 // system makes them: nothing is left of it when the process ends before it
-// is named, whatever ends it. Returns 0 or an errno (EOPNOTSUPP where there
-// are none: createTemporaryBeside is the way then).
-int createUnnamedBeside(const std::string& finalPath, int& fd);
+// is named, whatever ends it: its descriptor, or EOPNOTSUPP where there are
+// none (createTemporaryBeside is the way then).
+HostResult<int> createUnnamedBeside(const std::string& finalPath);
 // Gives the unnamed file `finalPath`; EEXIST when the name is taken, which
 // is left as it is.
-int linkIntoPlace(int fd, const std::string& finalPath);
+HostStatus linkIntoPlace(int fd, const std::string& finalPath);
 // Gives the unnamed file a temporary name beside `finalPath`, remembered as
-// createTemporaryBeside's are, for moveIntoPlace onto a name that is taken.
-int linkAsTemporary(int fd, const std::string& finalPath, std::string& temporaryPath);
+// createTemporaryBeside's are, for moveIntoPlace onto a name that is taken:
+// the temporary's path.
+HostResult<std::string> linkAsTemporary(int fd, const std::string& finalPath);
 
 // A file for reading and writing in the directory of `finalPath` that no
 // name reaches: without a name where the file system makes such files, else
 // named and unlinked at once. For scratch data that goes when it is closed.
-int createScratchBeside(const std::string& finalPath, int& fd);
+HostResult<int> createScratchBeside(const std::string& finalPath);
 // A name by which a library that opens files by name reaches the open file
 // `fd` itself ("/proc/self/fd/N"; on Windows the temporary's own name);
 // empty where the host has none.

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostResult.h"
+
 namespace keldran {
 
-// Fills `buffer` from the host's random source. Returns 0 or an errno.
-int hostRandomBytes(void* buffer, size_t count);
+// Fills `buffer` from the host's random source.
+HostStatus hostRandomBytes(void* buffer, size_t count);
 
 // The absolute path with every link and "." or ".." resolved; none when the
 // path names nothing.
@@ -68,7 +70,7 @@ void blockStopSignals();
 int waitForStopSignal();
 
 // Starts the desktop's opener (xdg-open) on `url` with no shell and its
-// output discarded; waitForStopSignal reaps it. Returns 0 or an errno.
-int openInBrowser(const std::string& url);
+// output discarded; waitForStopSignal reaps it.
+HostStatus openInBrowser(const std::string& url);
 
 }  // namespace keldran

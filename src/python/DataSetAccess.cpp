@@ -44,8 +44,10 @@ std::string readBack(int fd, const std::string& argument) {
     std::string text;
     char block[64 * 1024];
     for (size_t got = sizeof block; got == sizeof block;) {
-        if (int err = readAt(fd, text.size(), block, sizeof block, got))
-            throw AccessFailure{printableName(argument + ": " + hostErrorText(err))};
+        const HostResult<size_t> read = readAt(fd, text.size(), block, sizeof block);
+        if (!read.ok())
+            throw AccessFailure{printableName(argument + ": " + hostErrorText(read.error()))};
+        got = read.value();
         text.append(block, got);
     }
     return text;
@@ -53,18 +55,20 @@ std::string readBack(int fd, const std::string& argument) {
 
 std::string convertedText(const DataSetFiles& files, const MeasurementHeader& header, Layout layout,
                           const std::string& argument, std::vector<std::string>& warnings) {
-    int fd = -1;
-    if (int err = createMemoryFile(fd))
-        throw AccessFailure{printableName(argument + ": no file in memory: " + hostErrorText(err))};
+    const HostResult<int> memory = createMemoryFile();
+    if (!memory.ok())
+        throw AccessFailure{
+            printableName(argument + ": no file in memory: " + hostErrorText(memory.error()))};
+    const int fd = memory.value();
     try {
         const ChannelSizes sizes = keldran::convertDataSet(
             header, files.channel0Path, files.channel1Path, fd, "memory", layout);
         warnings = shortChannelWarnings(files, header, sizes);
         std::string text = readBack(fd, argument);
-        closeFile(fd);
+        (void)closeFile(fd);
         return text;
     } catch (...) {
-        closeFile(fd);
+        (void)closeFile(fd);
         throw;
     }
 }
@@ -76,8 +80,9 @@ bool isHeaderName(const std::string& name) {
 }
 
 void collectDataSets(const std::string& directory, int depth, std::vector<std::string>& found) {
-    std::vector<HostEntry> entries;
-    if (readHostDirectory(directory, entries) != 0 || depth > kDeepestDirectory) return;
+    const HostResult<std::vector<HostEntry>> read = readHostDirectory(directory);
+    if (!read.ok() || depth > kDeepestDirectory) return;
+    const std::vector<HostEntry>& entries = read.value();
     const std::string prefix =
         directory.empty() || directory.back() == '/' ? directory : directory + "/";
     for (const HostEntry& entry : entries)
@@ -138,8 +143,7 @@ std::string analysisLine(const std::string& argument, std::span<const std::strin
 }
 
 std::vector<std::string> dataSetsUnder(const std::string& directory) {
-    std::vector<HostEntry> entries;
-    if (int err = readHostDirectory(directory, entries)) {
+    if (const int err = readHostDirectory(directory).error(); err != 0) {
         const std::string reason = "cannot read directory " + directory + ": " + hostErrorText(err);
         throw AccessFailure{printableName(reason), err == ENOENT};
     }

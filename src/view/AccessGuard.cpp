@@ -55,8 +55,8 @@ bool isIpv4Literal(const std::string& text) {
 
 std::string newToken() {
     std::array<unsigned char, kTokenBytes> bytes{};
-    const int error = hostRandomBytes(bytes.data(), bytes.size());
-    if (error != 0) raiseFailure(FailureNumber::badPath, "no random bytes for the token");
+    if (!hostRandomBytes(bytes.data(), bytes.size()).ok())
+        raiseFailure(FailureNumber::badPath, "no random bytes for the token");
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string token;
     for (unsigned char b : bytes) {

@@ -100,11 +100,11 @@ TEST(BatchSafety, ATemporaryNameTakenByAnotherProcessIsNeverRemoved) {
     takenName.clear();
     test::SysCallsGuard guard;
     guard.calls().open = openTakenBySomeoneElse;
-    std::string temporary;
-    int fd = -1;
-    const int err = createTemporaryBeside((dir / "OUT.TMA").string(), temporary, fd);
+    const HostResult<NamedTemporary> created = createTemporaryBeside((dir / "OUT.TMA").string());
     guard.restore();
-    ASSERT_EQ(err, 0);
+    ASSERT_TRUE(created.ok());
+    const std::string& temporary = created.value().path;
+    const int fd = created.value().fd;
     EXPECT_NE(temporary, takenName);
     EXPECT_EQ(readFile(takenName), "another process's file");
     ::close(fd);

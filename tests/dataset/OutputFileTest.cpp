@@ -238,7 +238,7 @@ TEST(OutputFile, AnEarlyEndLeavesWhatTheCallersRuleSays) {
         {
             FileOutputSysCalls calls;
             OutputFile output((dir / "OUT.TMA").string(), c.rule, c.oldFile);
-            ASSERT_EQ(writeAll(output.fd(), "part", 4), 0);
+            ASSERT_TRUE(writeAll(output.fd(), "part", 4).ok());
             seen.closeError = c.closeError;
             seen.renameError = c.renameError;
             if (c.finished) ending = output.finish();
@@ -269,7 +269,7 @@ TEST(OutputFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
             else
                 fs::create_hard_link(dir / "TARGET", dir / "OUT.TMA");
             OutputFile output((dir / "OUT.TMA").string(), rule, true);
-            ASSERT_EQ(writeAll(output.fd(), "new", 3), 0);
+            ASSERT_TRUE(writeAll(output.fd(), "new", 3).ok());
             output.place();
             EXPECT_EQ(readFile(dir / "TARGET"), "kept");
             EXPECT_FALSE(fs::is_symlink(dir / "OUT.TMA"));

@@ -156,13 +156,14 @@ TEST(FindEntries, MatchesTheExtensionInAnyCaseHidesDotNamesAndSortsByName) {
     fs::create_directories(dir / "X.DM");
     fs::create_directories(dir / "other");
     fs::create_symlink(dir / "other", dir / "link.dm");
-    std::vector<DirectoryEntry> entries;
-    ASSERT_EQ(findEntries(dir.str() + "\\*.DM", entries), 0);
-    EXPECT_EQ(cellsOf(entries),
+    HostResult<std::vector<DirectoryEntry>> entries = findEntries(dir.str() + "\\*.DM");
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(cellsOf(entries.value()),
               (std::vector<std::string>{"SAMPLE|DM", "X|DM|dir", "b|Dm", "link|dm|dir",
                                         "long name.tar|dm", "sample|dm"}));
-    ASSERT_EQ(findEntries(dir.str() + "/?.*", entries), 0);
-    EXPECT_EQ(cellsOf(entries), (std::vector<std::string>{"X|DM|dir", "X|DMA", "b|Dm"}));
+    entries = findEntries(dir.str() + "/?.*");
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(cellsOf(entries.value()), (std::vector<std::string>{"X|DM|dir", "X|DMA", "b|Dm"}));
 }
 
 TEST(FindEntries, ListsTheCurrentDirectoryForABarePattern) {
@@ -171,29 +172,30 @@ TEST(FindEntries, ListsTheCurrentDirectoryForABarePattern) {
     writeFile(dir / "Data" / "ONE.DM", "");
     writeFile(dir / "TOP.DM", "");
     CwdGuard cwd(dir.path());
-    std::vector<DirectoryEntry> entries;
-    ASSERT_EQ(findEntries("*.DM", entries), 0);
-    EXPECT_EQ(cellsOf(entries), std::vector<std::string>{"TOP|DM"});
-    ASSERT_EQ(findEntries("data\\*.DM", entries), 0);
-    EXPECT_EQ(cellsOf(entries), std::vector<std::string>{"ONE|DM"});
+    HostResult<std::vector<DirectoryEntry>> entries = findEntries("*.DM");
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(cellsOf(entries.value()), std::vector<std::string>{"TOP|DM"});
+    entries = findEntries("data\\*.DM");
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(cellsOf(entries.value()), std::vector<std::string>{"ONE|DM"});
 }
 
 TEST(FindEntries, ReportsWhatCannotBeListed) {
     TempDir dir;
     writeFile(dir / "file", "");
-    std::vector<DirectoryEntry> entries;
-    EXPECT_EQ(findEntries(dir.str() + "/none/*.DM", entries), ENOENT);
-    EXPECT_EQ(findEntries(dir.str() + "/file/*.DM", entries), ENOTDIR);
-    EXPECT_EQ(findEntries("A:\\*.DM", entries), ENODEV);
-    EXPECT_EQ(findEntries("AB:*.DM", entries), ENODEV);
-    ASSERT_EQ(findEntries(dir.str() + "/*.DM", entries), 0);
-    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(findEntries(dir.str() + "/none/*.DM").error(), ENOENT);
+    EXPECT_EQ(findEntries(dir.str() + "/file/*.DM").error(), ENOTDIR);
+    EXPECT_EQ(findEntries("A:\\*.DM").error(), ENODEV);
+    EXPECT_EQ(findEntries("AB:*.DM").error(), ENODEV);
+    const HostResult<std::vector<DirectoryEntry>> entries = findEntries(dir.str() + "/*.DM");
+    ASSERT_TRUE(entries.ok());
+    EXPECT_TRUE(entries.value().empty());
     test::SysCallsGuard guard;
     sysCalls().opendir = [](const char*) -> DIR* {
         errno = EACCES;
         return nullptr;
     };
-    EXPECT_EQ(findEntries(dir.str() + "/*.DM", entries), EACCES);
+    EXPECT_EQ(findEntries(dir.str() + "/*.DM").error(), EACCES);
 }
 
 TEST(FindEntries, NamesWithoutACodePageFormAreShownWithAReplacement) {
@@ -203,24 +205,25 @@ TEST(FindEntries, NamesWithoutACodePageFormAreShownWithAReplacement) {
               "");  // an emoji: no CP932 form
     writeFile(dir / (kHyouUtf8 + ".DM"), "");
     writeFile(dir / "bad\xFF.DM", "");  // not even UTF-8
-    std::vector<DirectoryEntry> entries;
-    ASSERT_EQ(findEntries(dir.str() + "/*.DM", entries), 0);
-    EXPECT_EQ(cellsOf(entries), (std::vector<std::string>{"bad?|DM", kHyou + "|DM", "?data|DM"}));
+    const HostResult<std::vector<DirectoryEntry>> entries = findEntries(dir.str() + "/*.DM");
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(cellsOf(entries.value()),
+              (std::vector<std::string>{"bad?|DM", kHyou + "|DM", "?data|DM"}));
 }
 
 TEST(CurrentDirectory, IsTheHostsAbsolutePathInTheCodePage) {
     TempDir dir;
     fs::create_directories(dir / kHyouUtf8);
     CwdGuard cwd(dir / kHyouUtf8);
-    std::string text;
-    ASSERT_EQ(currentDirectory(text), 0);
-    EXPECT_EQ(text, fs::canonical(dir.path()).string() + "/" + kHyou);
+    const HostResult<std::string> text = currentDirectory();
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(), fs::canonical(dir.path()).string() + "/" + kHyou);
     test::SysCallsGuard guard;
     sysCalls().getcwd = [](char*, size_t) -> char* {
         errno = ENOENT;
         return nullptr;
     };
-    EXPECT_EQ(currentDirectory(text), ENOENT);
+    EXPECT_EQ(currentDirectory().error(), ENOENT);
 }
 
 struct StatvfsProbe {
@@ -241,15 +244,15 @@ TEST(FreeSpace, IsTheUsersShareInFullForTheResolvedDirectory) {
     fs::create_directories(dir / "Data");
     test::SysCallsGuard guard;
     sysCalls().statvfs = StatvfsProbe::call;
-    uint64_t bytes = 0;
-    ASSERT_EQ(freeSpace(dir.str() + "\\DATA\\", bytes), 0);
-    EXPECT_EQ(bytes, 4096000000u);  // past 2147483647: no wrap
+    const HostResult<uint64_t> bytes = freeSpace(dir.str() + "\\DATA\\");
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes.value(), 4096000000u);  // past 2147483647: no wrap
     EXPECT_EQ(StatvfsProbe::path, dir.str() + "/Data/");
-    ASSERT_EQ(freeSpace("", bytes), 0);
+    ASSERT_TRUE(freeSpace("").ok());
     EXPECT_EQ(StatvfsProbe::path, ".");
-    EXPECT_EQ(freeSpace("A:", bytes), ENODEV);
+    EXPECT_EQ(freeSpace("A:").error(), ENODEV);
     guard.restore();
-    EXPECT_EQ(freeSpace(dir.str() + "/none/", bytes), ENOENT);
+    EXPECT_EQ(freeSpace(dir.str() + "/none/").error(), ENOENT);
 }
 
 class EnvGuard {

@@ -34,13 +34,13 @@ std::string programNameOf(const WindowsTempDir& dir) {
 }
 
 std::string readWhole(const std::string& hostPath) {
-    int fd = -1;
-    EXPECT_EQ(openForReading(hostPath, fd), 0) << hostPath;
+    const HostResult<ReadableFile> file = openForReading(hostPath);
+    EXPECT_TRUE(file.ok()) << hostPath;
     std::string bytes(64, '\0');
-    size_t got = 0;
-    EXPECT_EQ(readAt(fd, 0, bytes.data(), bytes.size(), got), 0);
-    EXPECT_EQ(closeFile(fd), 0);
-    bytes.resize(got);
+    const HostResult<size_t> got = readAt(file.value().fd, 0, bytes.data(), bytes.size());
+    EXPECT_TRUE(got.ok());
+    EXPECT_TRUE(closeFile(file.value().fd).ok());
+    bytes.resize(got.value());
     return bytes;
 }
 
@@ -74,26 +74,27 @@ TEST(WindowsPaths, EachComponentTakesItsSpellingOnTheDisk) {
 
 TEST(WindowsFiles, OpenForReadingRefusesDirectoriesDevicesAndMissingFiles) {
     WindowsTempDir dir;
-    int fd = -1;
-    EXPECT_EQ(openForReading(dir.host(), fd), EISDIR);
-    EXPECT_EQ(openForReading(dir.host() + "none.DM", fd), ENOENT);
-    EXPECT_EQ(openForReading(dir.host() + "nodir/none.DM", fd), ENOENT);
-    EXPECT_EQ(openForReading("NUL", fd), ENXIO);
-    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(openForReading(dir.host()).error(), EISDIR);
+    EXPECT_EQ(openForReading(dir.host() + "none.DM").error(), ENOENT);
+    EXPECT_EQ(openForReading(dir.host() + "nodir/none.DM").error(), ENOENT);
+    EXPECT_EQ(openForReading("NUL").error(), ENXIO);
 }
 
 TEST(WindowsFiles, ReadAtStopsShortOnlyAtTheEnd) {
     WindowsTempDir dir;
     dir.write(u8"A.0", "0123456789");
-    int fd = -1;
-    ASSERT_EQ(openForReading(dir.host() + "A.0", fd), 0);
+    const HostResult<ReadableFile> file = openForReading(dir.host() + "A.0");
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file.value().size, 10u);
+    const int fd = file.value().fd;
     char buffer[8];
-    size_t got = 0;
-    EXPECT_EQ(readAt(fd, 6, buffer, sizeof buffer, got), 0);
-    EXPECT_EQ(std::string(buffer, got), "6789");
-    EXPECT_EQ(readAt(fd, 100, buffer, sizeof buffer, got), 0);
-    EXPECT_EQ(got, 0u);
-    EXPECT_EQ(closeFile(fd), 0);
+    HostResult<size_t> got = readAt(fd, 6, buffer, sizeof buffer);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(std::string(buffer, got.value()), "6789");
+    got = readAt(fd, 100, buffer, sizeof buffer);
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(got.value(), 0u);
+    EXPECT_TRUE(closeFile(fd).ok());
 }
 
 TEST(WindowsFiles, FactsOfTellTheSameFileUnderAnySpelling) {
@@ -113,50 +114,50 @@ TEST(WindowsFiles, FactsOfTellTheSameFileUnderAnySpelling) {
 TEST(WindowsOutput, AStreamOutputIsADeviceNeverAFile) {
     WindowsTempDir dir;
     dir.write(u8"OLD.TMA", "kept");
-    int fd = -1;
-    EXPECT_EQ(openStreamOutput(dir.host() + "OLD.TMA", fd), EEXIST);
+    EXPECT_EQ(openStreamOutput(dir.host() + "OLD.TMA").error(), EEXIST);
     EXPECT_EQ(dir.read(u8"OLD.TMA"), "kept");
-    EXPECT_EQ(openStreamOutput(dir.host() + "NEW.TMA", fd), ENOENT);
-    EXPECT_EQ(openStreamOutput(dir.host(), fd), EISDIR);
-    ASSERT_EQ(openStreamOutput("NUL", fd), 0);
-    EXPECT_EQ(writeAll(fd, "gone", 4), 0);
-    EXPECT_EQ(closeFile(fd), 0);
+    EXPECT_EQ(openStreamOutput(dir.host() + "NEW.TMA").error(), ENOENT);
+    EXPECT_EQ(openStreamOutput(dir.host()).error(), EISDIR);
+    const HostResult<int> device = openStreamOutput("NUL");
+    ASSERT_TRUE(device.ok());
+    EXPECT_TRUE(writeAll(device.value(), "gone", 4).ok());
+    EXPECT_TRUE(closeFile(device.value()).ok());
 }
 
 TEST(WindowsOutput, TheRememberedTemporaryIsRemovedOrPutInPlace) {
     WindowsTempDir dir;
-    std::string first, second;
-    int fd = -1;
-    ASSERT_EQ(createTemporaryBeside(dir.host() + "A.TMA", first, fd), 0);
-    EXPECT_EQ(writeAll(fd, "a", 1), 0);
+    const HostResult<NamedTemporary> first = createTemporaryBeside(dir.host() + "A.TMA");
+    ASSERT_TRUE(first.ok());
+    EXPECT_TRUE(writeAll(first.value().fd, "a", 1).ok());
     removeRememberedTemporary();  // as Ctrl+C does, the file still open
-    EXPECT_EQ(closeFile(fd), 0);
-    EXPECT_FALSE(factsOf(first).exists);
-    ASSERT_EQ(createTemporaryBeside(dir.host() + "B.TMA", second, fd), 0);
-    EXPECT_EQ(writeAll(fd, "b", 1), 0);
-    EXPECT_EQ(closeFile(fd), 0);
+    EXPECT_TRUE(closeFile(first.value().fd).ok());
+    EXPECT_FALSE(factsOf(first.value().path).exists);
+    const HostResult<NamedTemporary> second = createTemporaryBeside(dir.host() + "B.TMA");
+    ASSERT_TRUE(second.ok());
+    EXPECT_TRUE(writeAll(second.value().fd, "b", 1).ok());
+    EXPECT_TRUE(closeFile(second.value().fd).ok());
     placeRememberedTemporary();  // as the console's closing does after its grace
     EXPECT_EQ(dir.read(u8"B.TMA"), "b");
-    EXPECT_FALSE(factsOf(second).exists);
+    EXPECT_FALSE(factsOf(second.value().path).exists);
 }
 
 TEST(WindowsOutput, TheTemporaryIsExclusiveAndReplacesTheFinalFile) {
     WindowsTempDir dir;
     dir.write(u8"OUT.TMA", "old contents, longer than the new");
     const std::string final = dir.host() + "OUT.TMA";
-    std::string first, second;
-    int fd1 = -1, fd2 = -1;
-    ASSERT_EQ(createTemporaryBeside(final, first, fd1), 0);
-    ASSERT_EQ(createTemporaryBeside(final, second, fd2), 0);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(writeAll(fd1, "new", 3), 0);
-    EXPECT_EQ(closeFile(fd1), 0);
-    EXPECT_EQ(closeFile(fd2), 0);
-    EXPECT_EQ(moveIntoPlace(first, final), 0);
-    discardTemporary(second);
+    const HostResult<NamedTemporary> first = createTemporaryBeside(final);
+    const HostResult<NamedTemporary> second = createTemporaryBeside(final);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(second.ok());
+    EXPECT_NE(first.value().path, second.value().path);
+    EXPECT_TRUE(writeAll(first.value().fd, "new", 3).ok());
+    EXPECT_TRUE(closeFile(first.value().fd).ok());
+    EXPECT_TRUE(closeFile(second.value().fd).ok());
+    EXPECT_TRUE(moveIntoPlace(first.value().path, final).ok());
+    discardTemporary(second.value().path);
     EXPECT_EQ(dir.read(u8"OUT.TMA"), "new");
-    EXPECT_FALSE(factsOf(first).exists);
-    EXPECT_FALSE(factsOf(second).exists);
+    EXPECT_FALSE(factsOf(first.value().path).exists);
+    EXPECT_FALSE(factsOf(second.value().path).exists);
 }
 
 // The failures a disk gives, injected at the table of Windows calls.
@@ -176,18 +177,16 @@ TEST_F(InjectedCalls, AFullDiskAndABadSectorBecomeTheirErrnos) {
         return FALSE;
     };
     dir.write(u8"A.0", "data");
-    std::string temporary;
-    int out = -1;
-    ASSERT_EQ(createTemporaryBeside(dir.host() + "B.TMA", temporary, out), 0);
-    EXPECT_EQ(writeAll(out, "x", 1), ENOSPC);
-    EXPECT_EQ(closeFile(out), 0);
-    discardTemporary(temporary);
-    int in = -1;
-    ASSERT_EQ(openForReading(dir.host() + "A.0", in), 0);
+    const HostResult<NamedTemporary> out = createTemporaryBeside(dir.host() + "B.TMA");
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(writeAll(out.value().fd, "x", 1).error(), ENOSPC);
+    EXPECT_TRUE(closeFile(out.value().fd).ok());
+    discardTemporary(out.value().path);
+    const HostResult<ReadableFile> in = openForReading(dir.host() + "A.0");
+    ASSERT_TRUE(in.ok());
     char buffer[4];
-    size_t got = 0;
-    EXPECT_EQ(readAt(in, 0, buffer, sizeof buffer, got), EIO);
-    EXPECT_EQ(closeFile(in), 0);
+    EXPECT_EQ(readAt(in.value().fd, 0, buffer, sizeof buffer).error(), EIO);
+    EXPECT_TRUE(closeFile(in.value().fd).ok());
 }
 
 TEST_F(InjectedCalls, ARefusedMoveLeavesTheFinalFileAsItWas) {
@@ -196,12 +195,11 @@ TEST_F(InjectedCalls, ARefusedMoveLeavesTheFinalFileAsItWas) {
         return FALSE;
     };
     dir.write(u8"OUT.TMA", "old");
-    std::string temporary;
-    int fd = -1;
-    ASSERT_EQ(createTemporaryBeside(dir.host() + "OUT.TMA", temporary, fd), 0);
-    EXPECT_EQ(closeFile(fd), 0);
-    EXPECT_EQ(moveIntoPlace(temporary, dir.host() + "OUT.TMA"), EACCES);
-    discardTemporary(temporary);
+    const HostResult<NamedTemporary> temporary = createTemporaryBeside(dir.host() + "OUT.TMA");
+    ASSERT_TRUE(temporary.ok());
+    EXPECT_TRUE(closeFile(temporary.value().fd).ok());
+    EXPECT_EQ(moveIntoPlace(temporary.value().path, dir.host() + "OUT.TMA").error(), EACCES);
+    discardTemporary(temporary.value().path);
     EXPECT_EQ(dir.read(u8"OUT.TMA"), "old");
 }
 
@@ -210,8 +208,9 @@ TEST(WindowsListing, APatternWithDriveAndBackslashesListsMatchesInOrder) {
     for (const char8_t* name : {u8"b.dm", u8"A.DM", u8"テスト.DM", u8"C.TMA", u8".hidden.DM"})
         dir.write(name, "x");
     std::filesystem::create_directory(dir.path() / "SUB.DM");
-    std::vector<DirectoryEntry> entries;
-    ASSERT_EQ(findEntries(programNameOf(dir) + "*.DM", entries), 0);
+    const HostResult<std::vector<DirectoryEntry>> found = findEntries(programNameOf(dir) + "*.DM");
+    ASSERT_TRUE(found.ok());
+    const std::vector<DirectoryEntry>& entries = found.value();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].name, "A");
     EXPECT_EQ(entries[1].name, "SUB");
@@ -219,18 +218,19 @@ TEST(WindowsListing, APatternWithDriveAndBackslashesListsMatchesInOrder) {
     EXPECT_EQ(entries[2].name, "b");
     EXPECT_EQ(entries[2].extension, "dm");
     EXPECT_EQ(entries[3].name, kTestCp932);
-    EXPECT_EQ(findEntries(programNameOf(dir) + "nodir\\*.DM", entries), ENOENT);
+    EXPECT_EQ(findEntries(programNameOf(dir) + "nodir\\*.DM").error(), ENOENT);
 }
 
 TEST(WindowsListing, TheCurrentDirectoryAndTheFreeSpaceNameTheDrive) {
-    std::string current;
-    ASSERT_EQ(currentDirectory(current), 0);
+    const HostResult<std::string> cwd = currentDirectory();
+    ASSERT_TRUE(cwd.ok());
+    const std::string& current = cwd.value();
     ASSERT_GE(current.size(), 3u);
     EXPECT_EQ(current.substr(1, 2), ":\\") << current;
-    uint64_t bytes = 0;
-    EXPECT_EQ(freeSpace(current.substr(0, 3), bytes), 0);
-    EXPECT_GT(bytes, 0u);
-    EXPECT_EQ(freeSpace("", bytes), 0);
+    const HostResult<uint64_t> bytes = freeSpace(current.substr(0, 3));
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_GT(bytes.value(), 0u);
+    EXPECT_TRUE(freeSpace("").ok());
 }
 
 TEST(WindowsLongPaths, OnlyAWholePathOverTheLimitTakesThePrefix) {
@@ -283,20 +283,20 @@ TEST(WindowsLongPaths, APathOverTheLimitIsWrittenReadListedAndResolved) {
     WindowsTempDir dir;
     const LongFolder longFolder(dir);
     const std::string& folder = longFolder.host();
-    std::string temporary;
-    int fd = -1;
-    ASSERT_EQ(createTemporaryBeside(folder + "OUT.TMA", temporary, fd), 0);
-    EXPECT_EQ(writeAll(fd, "long", 4), 0);
-    EXPECT_EQ(closeFile(fd), 0);
-    ASSERT_EQ(moveIntoPlace(temporary, folder + "OUT.TMA"), 0);
+    const HostResult<NamedTemporary> temporary = createTemporaryBeside(folder + "OUT.TMA");
+    ASSERT_TRUE(temporary.ok());
+    EXPECT_TRUE(writeAll(temporary.value().fd, "long", 4).ok());
+    EXPECT_TRUE(closeFile(temporary.value().fd).ok());
+    ASSERT_TRUE(moveIntoPlace(temporary.value().path, folder + "OUT.TMA").ok());
     EXPECT_EQ(readWhole(folder + "OUT.TMA"), "long");
     EXPECT_EQ(factsOf(folder + "OUT.TMA").size, 4u);
     EXPECT_EQ(resolveHostPath(folder + "out.tma"), folder + "OUT.TMA");
-    std::vector<DirectoryEntry> entries;
-    ASSERT_EQ(findEntries(utf8ToCp932(folder) + "*.TMA", entries), 0);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].name, "OUT");
-    EXPECT_EQ(removeFile(folder + "OUT.TMA"), 0);
+    const HostResult<std::vector<DirectoryEntry>> entries =
+        findEntries(utf8ToCp932(folder) + "*.TMA");
+    ASSERT_TRUE(entries.ok());
+    ASSERT_EQ(entries.value().size(), 1u);
+    EXPECT_EQ(entries.value()[0].name, "OUT");
+    EXPECT_TRUE(removeFile(folder + "OUT.TMA").ok());
     EXPECT_FALSE(factsOf(folder + "OUT.TMA").exists);
 }
 

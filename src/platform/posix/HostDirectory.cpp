@@ -30,10 +30,10 @@ bool isRealDirectory(const dirent& entry, const std::string& fullPath) {
     return sysCalls().stat(fullPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int readMatching(const std::string& directory, std::string_view mask, std::vector<HostEntry>& found,
-                 bool followLinks = true) {
+HostStatus readMatching(const std::string& directory, std::string_view mask,
+                        std::vector<HostEntry>& found, bool followLinks = true) {
     DIR* dir = sysCalls().opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return errno;
+    if (!dir) return HostStatus(errno);
     std::string prefix = directory.empty() || directory.back() == '/' ? directory : directory + "/";
     int err = 0;
     for (;;) {
@@ -51,55 +51,56 @@ int readMatching(const std::string& directory, std::string_view mask, std::vecto
                                                         : isRealDirectory(*entry, fullPath)});
     }
     closedir(dir);
-    return err;
+    return HostStatus(err);
 }
 
 }  // namespace
 
-int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) {
-    entries.clear();
-    if (namesDrive(pattern)) return ENODEV;
+HostResult<std::vector<DirectoryEntry>> findEntries(std::string_view pattern) {
+    if (namesDrive(pattern)) return HostStatus(ENODEV);
     size_t cut = lastSeparator(pattern);
     std::string_view directoryPart =
         cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
     std::string_view maskPart = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
     std::optional<std::string> directory = hostPathFor(directoryPart);
-    if (!directory) return ENODEV;
+    if (!directory) return HostStatus(ENODEV);
     std::vector<HostEntry> found;
-    int err = readMatching(*directory, cp932ToUtf8(maskPart, "?"), found);
-    if (err) return err;
+    if (const HostStatus read = readMatching(*directory, cp932ToUtf8(maskPart, "?"), found);
+        !read.ok())
+        return read;
+    std::vector<DirectoryEntry> entries;
     listInNameOrder(found, entries);
-    return 0;
+    return entries;
 }
 
-int readHostDirectory(const std::string& directory, std::vector<HostEntry>& entries) {
-    entries.clear();
-    const int err = readMatching(directory, "*.*", entries, false);
+HostResult<std::vector<HostEntry>> readHostDirectory(const std::string& directory) {
+    std::vector<HostEntry> entries;
+    if (const HostStatus read = readMatching(directory, "*.*", entries, false); !read.ok())
+        return read;
     std::sort(entries.begin(), entries.end(),
               [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-    return err;
+    return entries;
 }
 
-int currentDirectory(std::string& text) {
+HostResult<std::string> currentDirectory() {
     std::string buffer(256, '\0');
     for (;;) {
         if (sysCalls().getcwd(buffer.data(), buffer.size())) break;
-        if (errno != ERANGE) return errno;
+        if (errno != ERANGE) return HostStatus(errno);
         buffer.resize(buffer.size() * 2);
     }
     buffer.resize(buffer.find('\0'));
-    text = utf8ToCp932(buffer);
-    return 0;
+    return utf8ToCp932(buffer);
 }
 
-int freeSpace(std::string_view directory, uint64_t& bytes) {
+HostResult<uint64_t> freeSpace(std::string_view directory) {
     std::optional<std::string> host = hostPathFor(directory);
-    if (!host) return ENODEV;
+    if (!host) return HostStatus(ENODEV);
     struct statvfs info;
-    if (sysCalls().statvfs(host->empty() ? "." : host->c_str(), &info) != 0) return errno;
+    if (sysCalls().statvfs(host->empty() ? "." : host->c_str(), &info) != 0)
+        return HostStatus(errno);
     uint64_t unit = info.f_frsize ? info.f_frsize : info.f_bsize;
-    bytes = static_cast<uint64_t>(info.f_bavail) * unit;
-    return 0;
+    return static_cast<uint64_t>(info.f_bavail) * unit;
 }
 
 std::optional<std::string> environmentValue(std::string_view name) {

@@ -27,7 +27,7 @@ void removeTemporaryAndDie(int signalNumber) {
 
 }  // namespace
 
-int writeStandardOutput(std::string_view bytes) {
+HostStatus writeStandardOutput(std::string_view bytes) {
     return writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 

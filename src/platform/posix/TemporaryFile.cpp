@@ -188,37 +188,38 @@ bool holdBackWhileCreating(int signalNumber) {
     return createsInFlight.load() > 0;
 }
 
-int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd) {
-    fd = -1;
-    return claimTemporaryName(finalPath, temporaryPath, [&fd](const char* path) {
+HostResult<NamedTemporary> createTemporaryBeside(const std::string& finalPath) {
+    NamedTemporary temporary;
+    const int err = claimTemporaryName(finalPath, temporary.path, [&temporary](const char* path) {
         const int f = openExclusively(path);
         if (f < 0) return errno;
-        fd = f;
+        temporary.fd = f;
         return 0;
     });
+    if (err != 0) return HostStatus(err);
+    return temporary;
 }
 
-int createUnnamedBeside(const std::string& finalPath, int& fd) {
+HostResult<int> createUnnamedBeside(const std::string& finalPath) {
     const std::string directory = directoryPart(finalPath);
     int f;
     do {
         f = sysCalls().open(directory.empty() ? "." : directory.c_str(),
                             O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, 0666);
     } while (f < 0 && errno == EINTR);
-    fd = f;
-    return f < 0 ? errno : 0;
+    if (f < 0) return HostStatus(errno);
+    return f;
 }
 
-int createScratchBeside(const std::string& finalPath, int& fd) {
+HostResult<int> createScratchBeside(const std::string& finalPath) {
     const std::string directory = directoryPart(finalPath);
-    int f;
+    int fd;
     do {
-        f = sysCalls().open(directory.empty() ? "." : directory.c_str(),
-                            O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, 0600);
-    } while (f < 0 && errno == EINTR);
-    fd = f;
-    if (f >= 0) return 0;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        fd = sysCalls().open(directory.empty() ? "." : directory.c_str(),
+                             O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return HostStatus(errno);
     std::string temporary;
     const int err = claimTemporaryName(finalPath, temporary, [&fd](const char* path) {
         const int named = sysCalls().open(
@@ -227,28 +228,32 @@ int createScratchBeside(const std::string& finalPath, int& fd) {
         fd = named;
         return 0;
     });
-    if (err == 0) discardTemporary(temporary);
-    return err;
+    if (err != 0) return HostStatus(err);
+    discardTemporary(temporary);
+    return fd;
 }
 
 std::string nameOfOpenFile(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-int linkIntoPlace(int fd, const std::string& finalPath) {
-    return linkDescriptor(fd, finalPath.c_str());
+HostStatus linkIntoPlace(int fd, const std::string& finalPath) {
+    return HostStatus(linkDescriptor(fd, finalPath.c_str()));
 }
 
-int linkAsTemporary(int fd, const std::string& finalPath, std::string& temporaryPath) {
-    return claimTemporaryName(finalPath, temporaryPath,
-                              [fd](const char* path) { return linkDescriptor(fd, path); });
+HostResult<std::string> linkAsTemporary(int fd, const std::string& finalPath) {
+    std::string temporaryPath;
+    const int err = claimTemporaryName(finalPath, temporaryPath,
+                                       [fd](const char* path) { return linkDescriptor(fd, path); });
+    if (err != 0) return HostStatus(err);
+    return temporaryPath;
 }
 
-int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {
+HostStatus moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {
     AllSignalsBlocked blocked;  // no handler may act on a name that is no longer ours
-    if (sysCalls().rename(temporaryPath.c_str(), finalPath.c_str()) != 0) return errno;
+    if (sysCalls().rename(temporaryPath.c_str(), finalPath.c_str()) != 0) return HostStatus(errno);
     forget(temporaryPath);
-    return 0;
+    return {};
 }
 
 void discardTemporary(const std::string& temporaryPath) {

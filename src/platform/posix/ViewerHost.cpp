@@ -21,18 +21,18 @@ extern char** environ;
 
 namespace keldran {
 
-int hostRandomBytes(void* buffer, size_t count) {
+HostStatus hostRandomBytes(void* buffer, size_t count) {
     auto* out = static_cast<char*>(buffer);
     size_t got = 0;
     while (got < count) {
         const ssize_t n = getrandom(out + got, count - got, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            return HostStatus(errno);
         }
         got += static_cast<size_t>(n);
     }
-    return 0;
+    return {};
 }
 
 std::optional<std::string> realPathOf(const std::string& hostPath) {
@@ -164,7 +164,7 @@ int waitForStopSignal() {
     }
 }
 
-int openInBrowser(const std::string& url) {
+HostStatus openInBrowser(const std::string& url) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -188,7 +188,7 @@ int openInBrowser(const std::string& url) {
     const int status = posix_spawnp(&child, "xdg-open", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    return status;
+    return HostStatus(status);
 }
 
 }  // namespace keldran

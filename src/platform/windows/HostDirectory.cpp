@@ -43,14 +43,14 @@ bool isDirectory(const WIN32_FIND_DATAW& entry, bool followLinks) {
     return followLinks || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-int readMatching(const std::string& directory, std::string_view mask, std::vector<HostEntry>& found,
-                 bool followLinks = true) {
+HostStatus readMatching(const std::string& directory, std::string_view mask,
+                        std::vector<HostEntry>& found, bool followLinks = true) {
     WIN32_FIND_DATAW entry{};
     HANDLE handle = FindFirstFileExW(widePath(withSeparator(directory) + "*").c_str(),
                                      FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
     if (handle == INVALID_HANDLE_VALUE) {
         // An empty root has no "." either: no entries, no failure.
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : lastErrno();
+        return HostStatus(GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : lastErrno());
     }
     int err = 0;
     do {
@@ -61,52 +61,53 @@ int readMatching(const std::string& directory, std::string_view mask, std::vecto
     } while (FindNextFileW(handle, &entry));
     if (GetLastError() != ERROR_NO_MORE_FILES) err = lastErrno();
     FindClose(handle);
-    return err;
+    return HostStatus(err);
 }
 
 }  // namespace
 
-int findEntries(std::string_view pattern, std::vector<DirectoryEntry>& entries) {
-    entries.clear();
+HostResult<std::vector<DirectoryEntry>> findEntries(std::string_view pattern) {
     const size_t cut = directoryLength(pattern);
     std::optional<std::string> directory = hostPathFor(pattern.substr(0, cut));
-    if (!directory) return ENODEV;
+    if (!directory) return HostStatus(ENODEV);
     std::vector<HostEntry> found;
-    if (int err = readMatching(*directory, cp932ToUtf8(pattern.substr(cut), "?"), found))
-        return err;
+    if (const HostStatus read =
+            readMatching(*directory, cp932ToUtf8(pattern.substr(cut), "?"), found);
+        !read.ok())
+        return read;
+    std::vector<DirectoryEntry> entries;
     listInNameOrder(found, entries);
-    return 0;
+    return entries;
 }
 
-int readHostDirectory(const std::string& directory, std::vector<HostEntry>& entries) {
-    entries.clear();
-    const int err = readMatching(directory, "*.*", entries, false);
+HostResult<std::vector<HostEntry>> readHostDirectory(const std::string& directory) {
+    std::vector<HostEntry> entries;
+    if (const HostStatus read = readMatching(directory, "*.*", entries, false); !read.ok())
+        return read;
     std::sort(entries.begin(), entries.end(),
               [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-    return err;
+    return entries;
 }
 
-int currentDirectory(std::string& text) {
+HostResult<std::string> currentDirectory() {
     const DWORD length = GetCurrentDirectoryW(0, nullptr);
-    if (length == 0) return lastErrno();
+    if (length == 0) return HostStatus(lastErrno());
     std::wstring buffer(length, L'\0');
     const DWORD got = GetCurrentDirectoryW(length, buffer.data());
-    if (got == 0 || got >= length) return lastErrno();
+    if (got == 0 || got >= length) return HostStatus(lastErrno());
     buffer.resize(got);
-    text = utf8ToCp932(utf8Of(buffer));
-    return 0;
+    return utf8ToCp932(utf8Of(buffer));
 }
 
-int freeSpace(std::string_view directory, uint64_t& bytes) {
+HostResult<uint64_t> freeSpace(std::string_view directory) {
     std::optional<std::string> host = hostPathFor(directory);
-    if (!host) return ENODEV;
+    if (!host) return HostStatus(ENODEV);
     ULARGE_INTEGER available{};
     const std::wstring path = host->empty() ? std::wstring() : widePath(withSeparator(*host));
     if (!windows::winCalls().getDiskFreeSpaceEx(path.empty() ? nullptr : path.c_str(), &available,
                                                 nullptr, nullptr))
-        return lastErrno();
-    bytes = available.QuadPart;
-    return 0;
+        return HostStatus(lastErrno());
+    return static_cast<uint64_t>(available.QuadPart);
 }
 
 std::optional<std::string> environmentValue(std::string_view name) {

@@ -34,20 +34,20 @@ bool isConsole(HANDLE handle) {
 }
 
 // The UTF-8 text on a console, as wide characters.
-int writeConsoleText(HANDLE console, std::string_view bytes) {
+HostStatus writeConsoleText(HANDLE console, std::string_view bytes) {
     const std::wstring wide = windows::wideOf(bytes);
     size_t done = 0;
     while (done < wide.size()) {
         DWORD n = 0;
         const DWORD ask = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
         if (!WriteConsoleW(console, wide.data() + done, ask, &n, nullptr) || n == 0)
-            return lastErrno();
+            return HostStatus(lastErrno());
         done += n;
     }
-    return 0;
+    return {};
 }
 
-int writeStandard(DWORD which, int fd, std::string_view bytes) {
+HostStatus writeStandard(DWORD which, int fd, std::string_view bytes) {
     HANDLE handle = GetStdHandle(which);
     if (isConsole(handle)) return writeConsoleText(handle, bytes);
     return writeAll(fd, bytes.data(), bytes.size());
@@ -64,7 +64,7 @@ std::optional<WindowSize> consoleWindow(DWORD which) {
 
 }  // namespace
 
-int writeStandardOutput(std::string_view bytes) {
+HostStatus writeStandardOutput(std::string_view bytes) {
     return writeStandard(STD_OUTPUT_HANDLE, 1, bytes);
 }
 

@@ -66,11 +66,10 @@ std::string randomCharacters() {
 
 }  // namespace
 
-int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPath, int& fd) {
-    fd = -1;
+HostResult<NamedTemporary> createTemporaryBeside(const std::string& finalPath) {
     const std::string directory = directoryPart(finalPath);
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        temporaryPath = directory + ".keldran-" + randomCharacters() + ".tmp";
+        const std::string temporaryPath = directory + ".keldran-" + randomCharacters() + ".tmp";
         // Shared for deletion, so the control handler can remove it while it
         // is open, and for writing, so a library that opens files by name
         // (libxlsxwriter) can write it through nameOfOpenFile.
@@ -79,28 +78,28 @@ int createTemporaryBeside(const std::string& finalPath, std::string& temporaryPa
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
-            fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+            const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
             if (fd < 0) {
                 CloseHandle(handle);
                 winCalls().deleteFile(widePath(temporaryPath).c_str());
-                return EMFILE;
+                return HostStatus(EMFILE);
             }
             remember(temporaryPath, finalPath, fd);
-            return 0;
+            return NamedTemporary{temporaryPath, fd};
         }
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return windows::errnoOf(error);
+            return HostStatus(windows::errnoOf(error));
     }
-    return EEXIST;
+    return HostStatus(EEXIST);
 }
 
-int moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {
+HostStatus moveIntoPlace(const std::string& temporaryPath, const std::string& finalPath) {
     if (!winCalls().moveFileEx(widePath(temporaryPath).c_str(), widePath(finalPath).c_str(),
                                MOVEFILE_REPLACE_EXISTING))
-        return windows::lastErrno();
+        return HostStatus(windows::lastErrno());
     forget(temporaryPath);
-    return 0;
+    return {};
 }
 
 void discardTemporary(const std::string& temporaryPath) {
@@ -115,14 +114,12 @@ bool holdBackWhileCreating(int) {
 
 // Windows has no files without names to be named later: every output
 // goes through a named temporary.
-int createUnnamedBeside(const std::string&, int& fd) {
-    fd = -1;
-    return EOPNOTSUPP;
+HostResult<int> createUnnamedBeside(const std::string&) {
+    return HostStatus(EOPNOTSUPP);
 }
 
-int createScratchBeside(const std::string&, int& fd) {
-    fd = -1;
-    return EOPNOTSUPP;
+HostResult<int> createScratchBeside(const std::string&) {
+    return HostStatus(EOPNOTSUPP);
 }
 
 // The temporary's own name: an output is always one here.
@@ -133,12 +130,12 @@ std::string nameOfOpenFile(int fd) {
     return "";
 }
 
-int linkIntoPlace(int, const std::string&) {
-    return EOPNOTSUPP;
+HostStatus linkIntoPlace(int, const std::string&) {
+    return HostStatus(EOPNOTSUPP);
 }
 
-int linkAsTemporary(int, const std::string&, std::string&) {
-    return EOPNOTSUPP;
+HostResult<std::string> linkAsTemporary(int, const std::string&) {
+    return HostStatus(EOPNOTSUPP);
 }
 
 void removeRememberedTemporary() {

@@ -6,8 +6,8 @@
 
 namespace keldran {
 
-int hostRandomBytes(void*, size_t) {
-    return ENOSYS;
+HostStatus hostRandomBytes(void*, size_t) {
+    return HostStatus(ENOSYS);
 }
 
 std::optional<std::string> realPathOf(const std::string&) {
@@ -40,8 +40,8 @@ int waitForStopSignal() {
     return 2;
 }
 
-int openInBrowser(const std::string&) {
-    return ENOSYS;
+HostStatus openInBrowser(const std::string&) {
+    return HostStatus(ENOSYS);
 }
 
 }  // namespace keldran
