@@ -1,8 +1,22 @@
 #include "plot/cairo/CairoCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "plot/PictureBands.h"
+
 namespace keldran::plot {
+namespace {
+
+constexpr size_t kBandedFromSteps = 2048;
+
+bool onlyLines(const Path& path) {
+    return std::all_of(path.steps().begin(), path.steps().end(), [](const Path::Step& step) {
+        return step.kind == Path::Kind::Move || step.kind == Path::Kind::Line;
+    });
+}
+
+}  // namespace
 
 const TextLayout& CairoCanvas::layoutOf(std::string_view text, const TextStyle& style) {
     auto key = std::make_tuple(std::string(text), style.size, style.bold);
@@ -69,8 +83,32 @@ void CairoCanvas::fill(const Path& path, const Paint& paint) {
     cairo_fill(cairo_);
 }
 
+// A long curve on an image goes a band at a time (plot/PictureBands.h): the
+// cut ends lie more than a pen's width from the band. A dash pattern or a
+// mitre could reach further, and a PDF keeps its one path.
+bool CairoCanvas::strokeInBands(const Path& path, const Pen& pen) {
+    cairo_surface_t* target = cairo_get_target(cairo_);
+    if (path.steps().size() < kBandedFromSteps || pen.dashOn > 0.0 || !pen.roundJoins ||
+        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || !onlyLines(path))
+        return false;
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    for (int top = 0; top < height; top += kBandRows) {
+        Path band = bandOfPath(path, top, top + kBandRows, pen.width + 1.0);
+        if (band.empty()) continue;
+        cairo_save(cairo_);
+        cairo_rectangle(cairo_, 0, top, width, kBandRows);
+        cairo_clip(cairo_);
+        trace(band);
+        cairo_stroke(cairo_);
+        cairo_restore(cairo_);
+    }
+    return true;
+}
+
 void CairoCanvas::stroke(const Path& path, const Pen& pen) {
     setPen(pen);
+    if (strokeInBands(path, pen)) return;
     trace(path);
     cairo_stroke(cairo_);
 }

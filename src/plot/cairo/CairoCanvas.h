@@ -31,6 +31,7 @@ class CairoCanvas : public Canvas {
   private:
     const TextLayout& layoutOf(std::string_view text, const TextStyle& style);
     void trace(const Path& path);
+    bool strokeInBands(const Path& path, const Pen& pen);
     void setPaint(const Paint& paint);
     void setPen(const Pen& pen);
 
