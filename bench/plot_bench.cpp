@@ -1,10 +1,12 @@
 // Plots of a full data set (32767 samples): the PNG (goal under 150 ms, PNG
 // encoding included) and the text plot (goal under 30 ms), next to the SVG and
-// the PDF. The first picture pays for loading the fonts; the runs after it
-// are what a plot costs.
+// the PDF, of a smooth run and of one as instruments record it. The first
+// picture pays for loading the fonts; the runs after it are what a plot
+// costs.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -40,8 +42,46 @@ PlotDescription fullDataSet() {
     return plot;
 }
 
-void BM_Picture(benchmark::State& state, PictureFormat format) {
-    PlotDescription plot = fullDataSet();
+// A run as instruments record it (bench/recorded_data.py): heating, a hold,
+// cooling and heating again, the temperature in counts of 0.08 K that jitter
+// by up to four, the length drifting with noise of tens of counts, so that
+// nearly every sample lands in another pixel column than the one before.
+PlotDescription recordedDataSet() {
+    PlotDescription plot;
+    plot.title = "PMMA rod 0003";
+    plot.xTitle = "T / K";
+    plot.yTitle = "ΔL / µm";
+    PlotSeries series;
+    series.label = "D0003";
+    std::mt19937 random(30);
+    std::uniform_int_distribution<int> jitter(-4, 4);
+    std::normal_distribution<double> drift(0.0, 2.0);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    const double start = 295.0, top = 658.0, drop = (top - start) * 2.0 / 3.0;
+    const double perSample = (top - start) * (1.0 + 4.0 / 3.0) / (0.8 * 32767.0);
+    double wander = 0.0;
+    double kelvin = start;
+    for (int i = 0; i < 32767; ++i) {
+        if (i < 0.3 * 32767)
+            kelvin = start + perSample * i;
+        else if (i < 0.4 * 32767)
+            kelvin = top;
+        else if (i < 0.6 * 32767)
+            kelvin = std::max(top - drop, top - perSample * (i - 0.4 * 32767));
+        else
+            kelvin = std::min(top, top - drop + perSample * (i - 0.6 * 32767));
+        wander += drift(random);
+        double counts =
+            (kelvin - start) * 55000.0 / (top - start) - 27000.0 + wander + noise(random);
+        series.x.push_back(0.08 * (std::round(kelvin / 0.08) + jitter(random)));
+        series.y.push_back(0.002 * std::round(counts));
+    }
+    plot.series.push_back(std::move(series));
+    return plot;
+}
+
+void BM_Picture(benchmark::State& state, PictureFormat format, PlotDescription (*data)()) {
+    PlotDescription plot = data();
     renderPicture(plot, format);  // fonts loaded before the clock runs
     size_t bytes = 0;
     for (auto _ : state) {
@@ -51,9 +91,13 @@ void BM_Picture(benchmark::State& state, PictureFormat format) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK_CAPTURE(BM_Picture, png, PictureFormat::Png)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Picture, svg, PictureFormat::Svg)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Picture, pdf, PictureFormat::Pdf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Picture, png, PictureFormat::Png, fullDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Picture, svg, PictureFormat::Svg, fullDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Picture, pdf, PictureFormat::Pdf, fullDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Picture, recorded_png, PictureFormat::Png, recordedDataSet)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Picture, recorded_svg, PictureFormat::Svg, recordedDataSet)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TextPlot(benchmark::State& state) {
     PlotDescription plot = fullDataSet();
