@@ -168,12 +168,18 @@ void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
 // every slot the lines read holds its text; Lines::copyFixed: and each
 // column's texts have one length. Otherwise a column without slots (a time
 // met for the first time) or a slot not yet made goes through put.
+// The length's counts wander over most of their range in high sensitivity,
+// so its slots miss the caches: the slot a few lines ahead is asked for
+// early, and its miss overlaps the lines before it.
 template <LayoutTexts::Lines How, int... Keys>
 char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
                                 const int16_t* counts0, const int16_t* counts1) {
     constexpr int kColumns = sizeof...(Keys);
     constexpr int kKeyOf[] = {Keys...};
     constexpr bool CopyOnly = How != Lines::mayMake;
+    constexpr int kLength = kColumns - 1;
+    static_assert(kKeyOf[kLength] == static_cast<int>(ColumnValue::length));
+    constexpr int kLinesAhead = 8;
     const ColumnTexts::Slot* slots[kColumns];
     uint8_t lengths[kColumns];
     for (int c = 0; c < kColumns; ++c) {
@@ -190,6 +196,9 @@ char* LayoutTexts::writeLinesOf(char* out, const char* limit, int& n, int last,
             stop = std::min(last, at + static_cast<int>(room));
         }
         for (; at <= stop; ++at) {
+            if (at + kLinesAhead <= last && (CopyOnly || slots[kLength]))
+                __builtin_prefetch(
+                    &slots[kLength][static_cast<uint16_t>(counts1[at + kLinesAhead - 1])]);
             const uint32_t keys[] = {static_cast<uint32_t>(at),
                                      static_cast<uint16_t>(counts0[at - 1]),
                                      static_cast<uint16_t>(counts1[at - 1])};
