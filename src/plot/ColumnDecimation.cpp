@@ -98,6 +98,8 @@ class PenRun {
           column_(std::floor(points[first].x)),
           row_(std::floor(points[first].y)) {
         std::fill(std::begin(diagonals_), std::end(diagonals_), first);
+        const DevicePoint& p = points[first];
+        for (int d = 0; d < 4; ++d) farthest_[d] = along(d, p);
     }
 
     // False, taking nothing, when the point lies outside the run's square.
@@ -115,7 +117,11 @@ class PenRun {
         if (p.x < points_[inRow.low].x) inRow.low = i;
         if (p.x > points_[inRow.high].x) inRow.high = i;
         for (int d = 0; d < 4; ++d) {
-            if (along(d, p) > along(d, points_[diagonals_[d]])) diagonals_[d] = i;
+            double distance = along(d, p);
+            if (distance > farthest_[d]) {
+                farthest_[d] = distance;
+                diagonals_[d] = i;
+            }
         }
         last_ = i;
         return true;
@@ -171,6 +177,7 @@ class PenRun {
     Extremes columns_[kPenCells];
     Extremes rows_[kPenCells];
     size_t diagonals_[4];
+    double farthest_[4];
 };
 
 }  // namespace
