@@ -16,6 +16,7 @@
 #include "cli/UsageError.h"
 #include "codepage/FieldText.h"
 #include "dataset/DataSetNames.h"
+#include "dataset/FileFailures.h"
 #include "dataset/HeaderFile.h"
 #include "dataset/OutputFile.h"
 #include "dataset/SampleSet.h"
@@ -225,7 +226,7 @@ void writeSvgFile(const std::string& path, const plot::PlotDescription& plot,
                                    return err == 0;
                                });
         } catch (const plot::PictureError&) {
-            if (err != 0) raiseOutputFailure("write", err, path);
+            if (err != 0) raiseFileFailure(FileStep::write, FileKind::output, err, path);
             throw;
         }
     });
@@ -268,7 +269,7 @@ int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
         return 1;
     } catch (const std::exception& e) {
         if (!options.output) throw;
-        tellError(messages, "cannot draw " + *options.output + ": " + e.what());
+        tellError(messages, cannotText("draw", *options.output, e.what()));
         return 1;
     }
     // The font caches stay to the exit: Pango may still be loading fonts on a

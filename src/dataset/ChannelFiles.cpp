@@ -5,10 +5,7 @@
 #include <cerrno>
 
 #include "dataset/FileFailures.h"
-#include "ground/Failure.h"
-#include "ground/Messages.h"
 #include "platform/HostFiles.h"
-#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -18,9 +15,7 @@ namespace {
 size_t readBytes(ChannelReader& reader, uint64_t offset, void* bytes, size_t count) {
     const HostResult<size_t> got = readAt(reader.fd, offset, bytes, count);
     if (const int err = got.error(); err != 0)
-        raiseFailure(
-            failureNumberForHostError(err),
-            "cannot read channel file " + shownPath(reader.hostPath) + ": " + hostErrorText(err));
+        raiseFileFailure(FileStep::read, FileKind::channel, err, reader.hostPath);
     return got.value();
 }
 
@@ -43,8 +38,7 @@ void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
     reader.blockLoaded = false;
     const HostResult<ReadableFile> opened = openForReading(hostPath);
     if (const int err = opened.error(); err != 0)
-        raiseFailure(openFailureNumber(err, hostPath),
-                     "cannot open channel file " + shownPath(hostPath) + ": " + hostErrorText(err));
+        raiseFileFailure(FileStep::open, FileKind::channel, err, hostPath);
     reader.fd = opened.value().fd;
     reader.size = opened.value().size;
 }

@@ -4,6 +4,7 @@
 
 #include "ground/Messages.h"
 #include "platform/HostFiles.h"
+#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -32,12 +33,65 @@ bool fileInPlaceOfDirectory(const std::string& hostPath) {
     }
 }
 
-}  // namespace
+std::string_view verbOf(FileStep step) {
+    switch (step) {
+        case FileStep::open:
+            return "open";
+        case FileStep::read:
+            return "read";
+        case FileStep::close:
+            return "close";
+        case FileStep::create:
+            return "create";
+        case FileStep::write:
+            break;
+    }
+    return "write";
+}
+
+std::string_view nameOf(FileKind kind) {
+    switch (kind) {
+        case FileKind::header:
+            return "header file";
+        case FileKind::channel:
+            return "channel file";
+        case FileKind::output:
+            break;
+    }
+    return "output file";
+}
 
 FailureNumber openFailureNumber(int err, const std::string& hostPath) {
     if (err != ENOENT) return failureNumberForHostError(err);
     return directoryMissing(err, hostPath) ? FailureNumber::pathNotFound
                                            : FailureNumber::fileNotFound;
+}
+
+}  // namespace
+
+std::string cannotText(std::string_view action, const std::string& hostPath,
+                       std::string_view reason) {
+    std::string text = "cannot ";
+    text += action;
+    text += ' ';
+    text += shownPath(hostPath);
+    text += ": ";
+    text += reason;
+    return text;
+}
+
+std::string fileFailureText(FileStep step, FileKind kind, int err, const std::string& hostPath) {
+    std::string action(verbOf(step));
+    action += ' ';
+    action += nameOf(kind);
+    return cannotText(action, hostPath, openFailureText(err, hostPath));
+}
+
+void raiseFileFailure(FileStep step, FileKind kind, int err, const std::string& hostPath,
+                      CodeSite where) {
+    const FailureNumber number =
+        step == FileStep::open ? openFailureNumber(err, hostPath) : failureNumberForHostError(err);
+    raiseFailure(number, fileFailureText(step, kind, err, hostPath), LineLabel::none, where);
 }
 
 std::string openFailureText(int err, const std::string& hostPath) {

@@ -1,19 +1,14 @@
 #include "dataset/HeaderFile.h"
 
 #include "dataset/FileFailures.h"
-#include "ground/Failure.h"
-#include "ground/Messages.h"
 #include "platform/HostFiles.h"
-#include "platform/HostPaths.h"
 
 namespace keldran {
 
 HeaderFile::HeaderFile(std::string hostPath) : hostPath_(std::move(hostPath)) {
     const HostResult<ReadableFile> opened = openForReading(hostPath_);
     if (const int err = opened.error(); err != 0)
-        raiseFailure(openFailureNumber(err, hostPath_), "cannot open header file " +
-                                                            shownPath(hostPath_) + ": " +
-                                                            openFailureText(err, hostPath_));
+        raiseFileFailure(FileStep::open, FileKind::header, err, hostPath_);
     fd_ = opened.value().fd;
 }
 
@@ -25,8 +20,7 @@ HeaderRecord HeaderFile::read() const {
     HeaderRecord record;
     const HostResult<size_t> got = readAt(fd_, 0, record.bytes, kHeaderRecordSize);
     if (const int err = got.error(); err != 0)
-        raiseFailure(failureNumberForHostError(err),
-                     "cannot read header file " + shownPath(hostPath_) + ": " + hostErrorText(err));
+        raiseFileFailure(FileStep::read, FileKind::header, err, hostPath_);
     record.length = got.value();
     for (size_t i = record.length; i < kHeaderRecordSize; ++i) record.bytes[i] = 0;
     return record;
@@ -36,9 +30,7 @@ void HeaderFile::close() {
     const int fd = fd_;
     fd_ = -1;
     if (const int err = closeFile(fd).error(); err != 0)
-        raiseFailure(
-            failureNumberForHostError(err),
-            "cannot close header file " + shownPath(hostPath_) + ": " + hostErrorText(err));
+        raiseFileFailure(FileStep::close, FileKind::header, err, hostPath_);
 }
 
 MeasurementHeader readHeaderFile(const std::string& hostPath, size_t* recordLength) {

@@ -4,19 +4,10 @@
 #include <utility>
 
 #include "dataset/FileFailures.h"
-#include "ground/Failure.h"
-#include "ground/Messages.h"
 #include "platform/HostFiles.h"
-#include "platform/HostPaths.h"
 #include "platform/TemporaryFile.h"
 
 namespace keldran {
-
-void raiseOutputFailure(const char* step, int err, const std::string& path) {
-    raiseFailure(failureNumberForHostError(err), std::string("cannot ") + step + " output file " +
-                                                     shownPath(path) + ": " +
-                                                     openFailureText(err, path));
-}
 
 OutputFile::OutputFile(std::string finalPath, EarlyEnd rule, bool replacing)
     : finalPath_(std::move(finalPath)), rule_(rule) {
@@ -45,13 +36,14 @@ void OutputFile::openKeepingWritten() {
         return;
     }
     if (stream.error() != ENOENT && stream.error() != EEXIST)
-        raiseOutputFailure("create", stream.error(), finalPath_);
+        raiseFileFailure(FileStep::create, FileKind::output, stream.error(), finalPath_);
     openTemporary();
 }
 
 void OutputFile::openTemporary() {
     HostResult<NamedTemporary> temporary = createTemporaryBeside(finalPath_);
-    if (!temporary.ok()) raiseOutputFailure("create", temporary.error(), finalPath_);
+    if (!temporary.ok())
+        raiseFileFailure(FileStep::create, FileKind::output, temporary.error(), finalPath_);
     fd_ = temporary.value().fd;
     temporaryPath_ = std::move(temporary).value().path;
 }
@@ -118,8 +110,10 @@ OutputFile::Ending OutputFile::finish() noexcept {
 
 void OutputFile::place() {
     const Ending ending = finish();
-    if (ending.closeError != 0) raiseOutputFailure("write", ending.closeError, finalPath_);
-    if (ending.placeError != 0) raiseOutputFailure("create", ending.placeError, finalPath_);
+    if (ending.closeError != 0)
+        raiseFileFailure(FileStep::write, FileKind::output, ending.closeError, finalPath_);
+    if (ending.placeError != 0)
+        raiseFileFailure(FileStep::create, FileKind::output, ending.placeError, finalPath_);
 }
 
 void writeOutputFile(const std::string& finalPath, bool replacing,
@@ -132,7 +126,7 @@ void writeOutputFile(const std::string& finalPath, bool replacing,
 void writeWholeFile(const std::string& hostPath, std::string_view bytes) {
     writeOutputFile(hostPath, false, [&](int fd) {
         if (const int err = writeAll(fd, bytes.data(), bytes.size()).error(); err != 0)
-            raiseOutputFailure("write", err, hostPath);
+            raiseFileFailure(FileStep::write, FileKind::output, err, hostPath);
     });
 }
 

@@ -76,8 +76,4 @@ void writeOutputFile(const std::string& finalPath, bool replacing,
 // cannot be created or written.
 void writeWholeFile(const std::string& hostPath, std::string_view bytes);
 
-// The failure of an output file for the host error `err`, as the commands
-// report it: `step` is "create" or "write".
-[[noreturn]] void raiseOutputFailure(const char* step, int err, const std::string& path);
-
 }  // namespace keldran

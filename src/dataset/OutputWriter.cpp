@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "ground/Failure.h"
-#include "ground/Messages.h"
+#include "dataset/FileFailures.h"
 #include "platform/HostFiles.h"
-#include "platform/HostPaths.h"
 
 namespace keldran {
 
@@ -24,9 +22,7 @@ int writeBuffer(OutputWriter& writer) {
 }  // namespace
 
 void raiseWriteFailure(const OutputWriter& writer, int err) {
-    raiseFailure(
-        failureNumberForHostError(err),
-        "cannot write output file " + shownPath(writer.hostPath) + ": " + hostErrorText(err));
+    raiseFileFailure(FileStep::write, FileKind::output, err, writer.hostPath);
 }
 
 void attachOutput(OutputWriter& writer, int fd, const std::string& nameForDetails) {

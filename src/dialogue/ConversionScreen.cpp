@@ -8,6 +8,7 @@
 #include "codepage/Cp932.h"
 #include "dataset/Conversion.h"
 #include "dataset/DataSetNames.h"
+#include "dataset/FileFailures.h"
 #include "dataset/OutputFile.h"
 #include "dataset/OutputWriter.h"
 #include "dataset/SampleLines.h"
@@ -92,7 +93,8 @@ void closeAllFiles(RunState& state) {
     if (err != 0) raiseWriteFailure(state.output, err);
     if (ending.closeError != 0) raiseWriteFailure(state.output, ending.closeError);
     if (ending.placeError != 0)
-        raiseOutputFailure("create", ending.placeError, state.output.hostPath);
+        raiseFileFailure(FileStep::create, FileKind::output, ending.placeError,
+                         state.output.hostPath);
 }
 
 }  // namespace keldran

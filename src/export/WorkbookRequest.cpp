@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "dataset/FileFailures.h"
 #include "ground/Failure.h"
 #include "ground/FailureNumber.h"
 #include "ground/Messages.h"
@@ -53,9 +54,8 @@ int openScratchBesideOutput(void* host) {
 }  // namespace
 
 void raiseWorkbookFailure(const std::string& outputPath, int hostError, const std::string& why) {
-    const std::string reason = hostError != 0 ? hostErrorText(hostError) : why;
-    raiseFailure(hostError != 0 ? failureNumberForHostError(hostError) : FailureNumber::badPath,
-                 "cannot write output file " + shownPath(outputPath) + ": " + reason);
+    if (hostError != 0) raiseFileFailure(FileStep::write, FileKind::output, hostError, outputPath);
+    raiseFailure(FailureNumber::badPath, cannotText("write output file", outputPath, why));
 }
 
 void writeWorkbookThrough(KeldranXlsxWrite* write, int outputFd, const std::string& outputPath,

@@ -8,6 +8,7 @@
 #include "cli/Messages.h"
 #include "dataset/Conversion.h"
 #include "dataset/DataSetNames.h"
+#include "dataset/FileFailures.h"
 #include "dataset/HeaderFile.h"
 #include "dataset/SampleSet.h"
 #include "export/ExportMetadata.h"
@@ -144,7 +145,7 @@ std::string analysisLine(const std::string& argument, std::span<const std::strin
 
 std::vector<std::string> dataSetsUnder(const std::string& directory) {
     if (const int err = readHostDirectory(directory).error(); err != 0) {
-        const std::string reason = "cannot read directory " + directory + ": " + hostErrorText(err);
+        const std::string reason = cannotText("read directory", directory, hostErrorText(err));
         throw AccessFailure{printableName(reason), err == ENOENT};
     }
     std::vector<std::string> found;
