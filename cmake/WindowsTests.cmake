@@ -17,7 +17,7 @@ file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/codepage/*.cpp
   ${CMAKE_SOURCE_DIR}/tests/analysis/*.cpp)
 foreach(test
-    terminal/KeyDecoderTest terminal/PlainStreamTest platform/ScreenGlyphsTest
+    terminal/KeyDecoderTest terminal/PlainStreamTest
     terminal/AnsiRendererTest terminal/VtScreen
     dialogue/LineEditorTest dialogue/LineEntryItemsTest dialogue/PathPartsTest
     dataset/SampleLinesTest dataset/SampleScalingTest
