@@ -120,12 +120,17 @@ Parsed<TgChoice> parseTg(std::string_view text) {
     return Parsed<TgChoice>{TgChoice{TgMethod::tangents, *below.value, *above.value}, {}};
 }
 
+namespace {
+
+// A positive decimal number of micrometres.
 Parsed<double> parseLength(std::string_view text) {
     std::optional<Decimal> d = parseDecimal(text);
     if (!d || d->mantissa <= 0)
         return failure<double>(quoted(text) + " is not a positive number of micrometres");
     return Parsed<double>{toDouble(*d), {}};
 }
+
+}  // namespace
 
 Parsed<SegmentChoice> parseSegment(std::string_view text) {
     if (text == "heating") return Parsed<SegmentChoice>{SegmentChoice{}, {}};

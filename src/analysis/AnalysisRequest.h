@@ -69,9 +69,6 @@ Parsed<TemperatureRange> parseRange(std::string_view text);
 // "auto", or "A1:A2,B1:B2": the ranges below and above the transition.
 Parsed<TgChoice> parseTg(std::string_view text);
 
-// A positive decimal number of micrometres.
-Parsed<double> parseLength(std::string_view text);
-
 // The option values as the command line gives them, before parsing.
 struct AnalysisOptionTexts {
     std::vector<std::string> cte;  // each --cte, in order

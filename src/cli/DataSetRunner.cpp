@@ -83,12 +83,13 @@ bool tell(CommandMessages& messages, const Result& result) {
     return !result.outcome.failed;
 }
 
-}  // namespace
-
+// The number of workers that `-j 0` stands for.
 int workersForAllCores() {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::min(cores, kTemporariesInFlight);
 }
+
+}  // namespace
 
 int runEachDataSet(const std::vector<std::string>& arguments, const RunnerOptions& options,
                    const DataSetJob& job) {

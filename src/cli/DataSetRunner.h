@@ -39,7 +39,4 @@ struct RunnerOptions {
 int runEachDataSet(const std::vector<std::string>& arguments, const RunnerOptions& options,
                    const DataSetJob& job);
 
-// The number of workers that `-j 0` stands for.
-int workersForAllCores();
-
 }  // namespace keldran

@@ -2,6 +2,9 @@
 
 namespace keldran {
 
+namespace {
+
+// "*" any run, "?" any one byte, ASCII letters in any case.
 bool matchesWildcard(std::string_view mask, std::string_view name) {
     size_t m = 0, n = 0;
     size_t star = std::string_view::npos, resume = 0;
@@ -23,6 +26,8 @@ bool matchesWildcard(std::string_view mask, std::string_view name) {
     while (m < mask.size() && mask[m] == '*') ++m;
     return m == mask.size();
 }
+
+}  // namespace
 
 std::pair<std::string_view, std::string_view> nameAndExtension(std::string_view name) {
     size_t dot = name.rfind('.');

@@ -12,9 +12,6 @@ inline char foldAsciiCase(char ch) {
     return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
-// "*" any run, "?" any one byte, ASCII letters in any case.
-bool matchesWildcard(std::string_view mask, std::string_view name);
-
 // Splits at the last "."; no "." means no extension.
 std::pair<std::string_view, std::string_view> nameAndExtension(std::string_view name);
 

@@ -10,11 +10,6 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
-std::string characterGlyph(const Cell* cells, int count) {
-    if (count == 2) return pairGlyph(cells[0].byte, cells[1].byte);
-    return std::string(byteGlyph(cells[0].byte));
-}
-
 std::string rowGlyphs(const ScreenModel& screen, int row) {
     std::string out;
     for (int c = 1; c <= kScreenColumns; ++c) {

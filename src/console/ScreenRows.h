@@ -7,9 +7,6 @@
 
 namespace keldran {
 
-// One character as the model reports it: one cell, or a lead and trail pair.
-std::string characterGlyph(const Cell* cells, int count);
-
 // A whole row, 80 cells, as UTF-8 (a lone half of a pair shows as U+FFFD).
 std::string rowGlyphs(const ScreenModel& screen, int row);
 

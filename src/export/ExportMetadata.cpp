@@ -114,6 +114,8 @@ std::vector<Quantity> quantitiesOf(const MeasurementHeader& h) {
     };
 }
 
+namespace {
+
 std::vector<std::string> headerWarnings(const MeasurementHeader& h) {
     std::vector<std::string> warnings;
     if (h.MeasDataPoint < 0)
@@ -137,6 +139,8 @@ std::vector<std::string> headerWarnings(const MeasurementHeader& h) {
         warnings.push_back("MeasuredDate is no date this program reads: measured_at is null");
     return warnings;
 }
+
+}  // namespace
 
 json exportMetadata(const MeasurementHeader& header, const MetadataSources& sources) {
     json quantities = json::object();

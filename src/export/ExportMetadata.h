@@ -53,7 +53,6 @@ nlohmann::ordered_json realJson(float value);
 
 nlohmann::ordered_json headerJson(const MeasurementHeader& header);
 std::vector<Quantity> quantitiesOf(const MeasurementHeader& header);
-std::vector<std::string> headerWarnings(const MeasurementHeader& header);
 
 nlohmann::ordered_json exportMetadata(const MeasurementHeader& header,
                                       const MetadataSources& sources);

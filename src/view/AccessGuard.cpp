@@ -66,6 +66,8 @@ std::string newToken() {
     return token;
 }
 
+namespace {
+
 bool hostAllowed(const AccessRule& rule, const std::string& host) {
     const std::string port = ":" + std::to_string(rule.port);
     if (host.size() <= port.size() ||
@@ -76,6 +78,14 @@ bool hostAllowed(const AccessRule& rule, const std::string& host) {
     if (rule.anyAddress) return isIpv4Literal(name);
     return rule.listenHost == "127.0.0.1" && name == "localhost";
 }
+
+// The cookie's name carries the port: cookies ignore ports, and two viewers
+// on one machine must not take each other's token.
+std::string cookieName(const AccessRule& rule) {
+    return "keldran_token_" + std::to_string(rule.port);
+}
+
+}  // namespace
 
 Access checkAccess(const AccessRule& rule, const HttpRequest& request) {
     if (!hostAllowed(rule, request.header("host"))) return Access::refused;
@@ -89,10 +99,6 @@ Access checkAccess(const AccessRule& rule, const HttpRequest& request) {
     const std::string cookie = cookieValue(request.header("cookie"), cookieName(rule));
     return !cookie.empty() && sameText(cookie, rule.token) ? Access::byCookieOrHeader
                                                            : Access::refused;
-}
-
-std::string cookieName(const AccessRule& rule) {
-    return "keldran_token_" + std::to_string(rule.port);
 }
 
 std::string cookieHeader(const AccessRule& rule) {

@@ -25,11 +25,7 @@ enum class Access { refused, byCookieOrHeader, byQuery };
 std::string newToken();
 
 Access checkAccess(const AccessRule& rule, const HttpRequest& request);
-bool hostAllowed(const AccessRule& rule, const std::string& host);
 
-// The cookie's name carries the port: cookies ignore ports, and two viewers
-// on one machine must not take each other's token.
-std::string cookieName(const AccessRule& rule);
 std::string cookieHeader(const AccessRule& rule);
 
 }  // namespace keldran::view
