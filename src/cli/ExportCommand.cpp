@@ -37,8 +37,10 @@ constexpr KnownOption kOptions[] = {
 
 constexpr int kStandardOutputFd = 1;
 
+struct ExportFormat;
+
 struct ExportOptions {
-    bool xlsx = false;
+    const ExportFormat* format = nullptr;  // -f, CSV by default
     CsvDialect dialect = CsvDialect::comma;
     std::string outputDirectory;
     bool toStandardOutput = false;
@@ -48,19 +50,59 @@ struct ExportOptions {
     std::vector<std::string> dataSets;
 };
 
+void writeWorkbook(const ReadDataSet& set, const ExportOptions& options,
+                   const nlohmann::ordered_json& metadata);
+void writeCsv(const ReadDataSet& set, const ExportOptions& options,
+              const nlohmann::ordered_json& metadata);
+
+// One row per value of -f: a new format is its writer in export/ and a row here.
+struct ExportFormat {
+    std::string_view name;
+    const char* extension;
+    bool built;           // this build has what writes it
+    const char* library;  // what the build left out, when it has not
+    // Why it takes no --csv-dialect, and no "-o -"; nullptr where it does.
+    const char* noDialect;
+    const char* noStandardOutput;
+    void (*write)(const ReadDataSet& set, const ExportOptions& options,
+                  const nlohmann::ordered_json& metadata);
+};
+
+constexpr ExportFormat kFormats[] = {
+    {"csv", ".csv", true, nullptr, nullptr, nullptr, writeCsv},
+    {"xlsx", ".xlsx", kBuildHasXlsx, "libxlsxwriter", "a workbook holds numbers",
+     "a workbook needs a directory", writeWorkbook},
+};
+
+// "csv or xlsx"; "a, b or c" for more.
+std::string formatNames() {
+    std::string names;
+    for (size_t i = 0; i < std::size(kFormats); ++i) {
+        if (i > 0) names += i + 1 == std::size(kFormats) ? " or " : ", ";
+        names += kFormats[i].name;
+    }
+    return names;
+}
+
+const ExportFormat& formatNamed(const std::string& name) {
+    for (const ExportFormat& format : kFormats)
+        if (format.name == name) {
+            if (!format.built) throw UsageError{leftOutReason("-f " + name, format.library)};
+            return format;
+        }
+    throw UsageError{"the format must be " + formatNames() + ", not '" + name + "'"};
+}
+
 std::optional<ExportOptions> readOptions(const ScannedLine& line) {
     ExportOptions options;
+    options.format = &kFormats[0];
     bool help = false;
     for (const ScannedOption& option : line.options) {
         switch (option.id) {
             case kScanError:
                 throw UsageError{option.value};
             case kFormat:
-                if (option.value != "csv" && option.value != "xlsx")
-                    throw UsageError{"the format must be csv or xlsx, not '" + option.value + "'"};
-                if (option.value == "xlsx" && !kBuildHasXlsx)
-                    throw UsageError{leftOutReason("-f xlsx", "libxlsxwriter")};
-                options.xlsx = option.value == "xlsx";
+                options.format = &formatNamed(option.value);
                 break;
             case kCsvDialect:
                 if (option.value != "comma" && option.value != "excel-semicolon")
@@ -91,17 +133,20 @@ std::optional<ExportOptions> readOptions(const ScannedLine& line) {
     }
     if (help) return std::nullopt;
     options.dataSets = dataSetOperands(line.operands);
-    if (options.xlsx && options.dialect != CsvDialect::comma)
-        throw UsageError{"--csv-dialect is for CSV; a workbook holds numbers"};
-    if (options.toStandardOutput && options.xlsx)
-        throw UsageError{"-o - writes the CSV of one data set; a workbook needs a directory"};
+    if (options.format->noDialect && options.dialect != CsvDialect::comma)
+        throw UsageError{"--csv-dialect is for CSV; " + std::string(options.format->noDialect)};
+    if (options.toStandardOutput && options.format->noStandardOutput)
+        throw UsageError{"-o - writes the CSV of one data set; " +
+                         std::string(options.format->noStandardOutput)};
     if (options.toStandardOutput && options.dataSets.size() > 1)
         throw UsageError{"-o - writes one data set to standard output, not " +
                          std::to_string(options.dataSets.size())};
     return options;
 }
 
-void writeWorkbook(const ReadDataSet& set, const nlohmann::ordered_json& metadata) {
+// A workbook holds its metadata in its Metadata sheet: no NAME.json.
+void writeWorkbook(const ReadDataSet& set, const ExportOptions&,
+                   const nlohmann::ordered_json& metadata) {
     const std::vector<SamplePoint> samples =
         readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
     const WorkbookContent content = workbookContent(samples, set.header, metadata);
@@ -111,14 +156,16 @@ void writeWorkbook(const ReadDataSet& set, const nlohmann::ordered_json& metadat
 // The CSV and, asked for, its metadata: a data set leaves both or neither of
 // its new files. The metadata is put in place while the CSV is whole but
 // has no name yet; if the CSV then cannot be named, new metadata goes again.
-void writeCsv(const ReadDataSet& set, CsvDialect dialect,
-              const std::optional<std::string>& metadataText) {
+void writeCsv(const ReadDataSet& set, const ExportOptions& options,
+              const nlohmann::ordered_json& metadata) {
+    const std::optional<std::string> metadataText =
+        options.metadata ? std::optional(metadataLine(metadata)) : std::nullopt;
     const std::string metadataPath = outputBeside(set.files.outputPath, ".json");
     bool metadataIsNew = false;
     try {
         writeOutput(set.files, [&](int fd) {
             exportCsvDataSet(set.header, set.files.channel0Path, set.files.channel1Path, fd,
-                             set.files.outputPath, dialect);
+                             set.files.outputPath, options.dialect);
             if (!metadataText) return;
             metadataIsNew = !factsOf(metadataPath).exists;
             writeWholeFile(metadataPath, *metadataText);
@@ -130,7 +177,7 @@ void writeCsv(const ReadDataSet& set, CsvDialect dialect,
 }
 
 const char* dataExtension(const ExportOptions& options) {
-    return options.xlsx ? ".xlsx" : ".csv";
+    return options.format->extension;
 }
 
 DataSetOutcome exportOne(const std::string& argument, size_t index, const ExportOptions& options,
@@ -147,13 +194,7 @@ DataSetOutcome exportOne(const std::string& argument, size_t index, const Export
                          kStandardOutputFd, "standard output", options.dialect);
         return outcome;
     }
-    const nlohmann::ordered_json metadata = metadataOf(set, set.files.outputPath);
-    // A workbook holds its metadata in its Metadata sheet: no NAME.json.
-    if (options.xlsx)
-        writeWorkbook(set, metadata);
-    else
-        writeCsv(set, options.dialect,
-                 options.metadata ? std::optional(metadataLine(metadata)) : std::nullopt);
+    options.format->write(set, options, metadataOf(set, set.files.outputPath));
     return outcome;
 }
 
