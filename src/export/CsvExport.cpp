@@ -82,7 +82,7 @@ void CsvRowWriter::restart(const ScaleInputs& inputs, int16_t initialLengthUm) {
     lengths_ = &lengthTables_.of(std::bit_cast<uint32_t>(inputs.resolution));
     times_ = tenthsPerSample_ != 0 ? nullptr
                                    : &timeTables_.of(static_cast<uint16_t>(inputs.samplingTime));
-    strains_.clear();
+    lengthStrains_.clear();
 }
 
 template <std::size_t Bytes>
@@ -165,14 +165,19 @@ char* CsvRowWriter::write(char* out, int16_t n, int16_t count0, int16_t count1) 
         return writeTemperaturePair(text, sampleTemperature(count0));
     });
     *out++ = ',';
-    const float length = sampleLength(count1, inputs_.resolution);
-    out = lengths_->copy(out, static_cast<uint16_t>(count1),
-                         [&](char* text) { return writeShortest(text, length); });
-    *out++ = ',';
-    if (initialLengthUm_ > 0)
-        out = strains_.copy(out, static_cast<uint16_t>(count1), [&](char* text) {
-            return writeShortest(text, strainOf(SamplePoint{n, 0, 0, length}, initialLengthUm_));
+    if (initialLengthUm_ > 0) {
+        out = lengthStrains_.copy(out, static_cast<uint16_t>(count1), [&](char* text) {
+            double length = 0;
+            text = writeShortestRead(text, sampleLength(count1, inputs_.resolution), length);
+            *text++ = ',';
+            return writeShortest(text, strainOfLength(length, initialLengthUm_));
         });
+    } else {
+        out = lengths_->copy(out, static_cast<uint16_t>(count1), [&](char* text) {
+            return writeShortest(text, sampleLength(count1, inputs_.resolution));
+        });
+        *out++ = ',';
+    }
     *out++ = '\n';
     return out;
 }

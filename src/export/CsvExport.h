@@ -20,10 +20,10 @@ inline constexpr std::string_view kCsvHeaderLine =
     "sample,time_s,temperature_K,temperature_C,length_change_um,strain\n";
 
 // Room that one row may take: six digits with a sign, the fixed time, two
-// singles, the Celsius text, a double, five commas and the line end, and 32
+// singles, the Celsius text, a double, five commas and the line end, and 48
 // bytes that CsvRowWriter's copies may write beyond the row.
 inline constexpr std::size_t kMaxCsvRowBytes =
-    6 + kMaxFixedFloatText + 2 * kMaxFloatText + kMaxCelsiusText + kMaxDoubleText + 6 + 32;
+    6 + kMaxFixedFloatText + 2 * kMaxFloatText + kMaxCelsiusText + kMaxDoubleText + 6 + 48;
 
 // The two derived columns of a sample, from the texts of the values they
 // derive from, so that a reader of the CSV can repeat them: the exact
@@ -123,7 +123,9 @@ class CsvRowWriter {
     KeptTables timeTables_;         // time_s by n, per sampling time
     KeyTexts<16>* lengths_ = nullptr;
     KeyTexts<16>* times_ = nullptr;
-    MadeTexts<32> strains_;  // the strain by count, for this data set only
+    // length_change_um,strain by count, for this data set only: one slot
+    // for both, as the strain is made where the length is first met.
+    MadeTexts<48> lengthStrains_;
 };
 
 // What writeShortestFixed writes for the single of tenths / 10 seconds, for

@@ -282,6 +282,18 @@ char* writeShortest(char* out, float value) {
     return writeShortestExact(out, value);
 }
 
+char* writeShortestRead(char* out, float value, double& read) {
+    if (std::isfinite(value))
+        if (const std::optional<Decimals> d = shortestDecimals(value)) {
+            read = valueOfDecimals(*d, value);
+            const Decimals least = leastDecimals(*d);
+            if (fixedIsShortest(least)) return writeFixedDecimals(out, std::signbit(value), least);
+            return writeShortestExact(out, value);
+        }
+    read = doubleOfShortestText(value);
+    return writeShortest(out, value);
+}
+
 char* writeShortestFixedExact(char* out, float value) {
     if (!std::isfinite(value)) return out;
     char* end = writeShortestExact(out, value);

@@ -39,6 +39,10 @@ char* writeShortestExact(char* out, double value);
 char* writeShortestFixedExact(char* out, float value);
 char* writeCelsiusOfKelvinExact(char* out, float kelvin);
 
+// writeShortest(out, value), and doubleOfShortestText(value) in `read`,
+// the decimals found once.
+char* writeShortestRead(char* out, float value, double& read);
+
 // The double nearest to the single's shortest text (0.1f gives 0.1, not
 // 0.100000001490116), so that a reader of doubles shows the single's digits.
 double doubleOfShortestText(float value);

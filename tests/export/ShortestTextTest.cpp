@@ -130,6 +130,15 @@ TEST(ShortestText, FastTextsAreThoseOfToCharsDigits) {
         ++mismatches;
     };
     for (const float value : values) {
+        double read = 0;
+        char text[kMaxFloatText];
+        const std::string readText(text, writeShortestRead(text, value, read));
+        char plain[kMaxFloatText];
+        if (readText != std::string(plain, writeShortest(plain, value)) ||
+            !sameBits(read, doubleOfShortestText(value))) {
+            ADD_FAILURE() << "text and value of " << std::hexfloat << value << ": " << readText;
+            ++mismatches;
+        }
         same("shortest", value, writeShortest, writeShortestExact);
         same("fixed", value, writeShortestFixed, writeShortestFixedExact);
         same("Celsius", value, writeCelsiusOfKelvin, writeCelsiusOfKelvinExact);
