@@ -40,8 +40,9 @@ double strainOfLength(double lengthOfText, int16_t initialLengthUm);
 // initialLengthUm is 0 or negative. Every field but the sample number
 // depends on one key and few inputs, and a run meets each count many times:
 // each text is made once and copied after that. The texts stay across data
-// sets where their inputs do: the temperature's always, the length's for the
-// last few resolutions, the time's for the last few sampling times.
+// sets where their inputs do: the temperature's always, the length's (with
+// no strain) for the last few resolutions, the time's for the last few
+// sampling times.
 class CsvRowWriter {
   public:
     CsvRowWriter() = default;
