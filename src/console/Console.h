@@ -40,6 +40,11 @@ void writeLine(Console& console, std::string_view text);
 // writeLine of the text make makes from seed, made only when it is needed:
 // a line that scrolls away before anyone sees the screen is never made.
 void writeLineLater(Console& console, LineMaker make, const LineSeed& seed);
+// Whether every line is read as it is written (a tap, the plain stream), so
+// that writeLineLater makes each at once.
+inline bool everyLineIsRead(const Console& console) {
+    return console.tap || console.screen.hasListener();
+}
 void lineEnd(Console& console);  // a line end at the cursor, as writeLine of an empty text
 void ringBell(Console& console);
 std::string pollKey(Console& console);  // empty when no key waits

@@ -79,6 +79,7 @@ class ScreenModel {
     int nextColumn() const;
 
     void setListener(ScreenListener* listener) { listener_ = listener; }
+    bool hasListener() const { return listener_ != nullptr; }
 
     // Callers check the ranges (colour 0..31, row 1..24, column 1..80).
     void setColor(int colour) {

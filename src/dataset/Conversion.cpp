@@ -1,5 +1,6 @@
 #include "dataset/Conversion.h"
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -32,8 +33,9 @@ void convertUnwatched(ChannelPair& channels, OutputWriter& output, LayoutTexts& 
 
 // With a watcher each sample is read, watched and written in turn, so that a
 // check point stops the conversion with every line before it written. The
-// line is written from the sample the watcher was given: the column tables'
-// lookups, spread over a megabyte each, cost more between two echoes.
+// line is written from the sample the watcher was given (the column tables'
+// lookups, spread over a megabyte each, cost more between two echoes), and
+// the watcher is shown it.
 void convertWatched(ChannelPair& channels, OutputWriter& output, Layout layout,
                     const ScaleInputs& inputs, int16_t last, SampleWatcher& watcher) {
     for (int16_t n = 1;; ++n) {
@@ -41,9 +43,12 @@ void convertWatched(ChannelPair& channels, OutputWriter& output, Layout layout,
         int16_t count0 = 0, count1 = 0;
         channels.countsAt(n, count0, count1);
         const SamplePoint p = scaleSample(n, count0, count1, inputs);
-        watcher.onSample(p);
+        char line[kMaxSampleLineBytes];
+        const auto size = static_cast<std::size_t>(writeSampleLine(line, p, layout) - line);
+        watcher.onSample(p, std::string_view(line, size));
         char* at = reserveOutput(output, kMaxSampleLineBytes);
-        commitOutput(output, writeSampleLine(at, p, layout));
+        std::memcpy(at, line, size);
+        commitOutput(output, at + size);
         if (n == last) break;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dataset/ChannelPair.h"
 #include "dataset/ConversionWorkspace.h"
@@ -19,8 +20,9 @@ namespace keldran {
 class SampleWatcher {
   public:
     virtual ~SampleWatcher() = default;
-    virtual void beforeSample() = 0;                  // before sample n is read
-    virtual void onSample(const SamplePoint& p) = 0;  // before its line is written
+    virtual void beforeSample() = 0;  // before sample n is read
+    // Before the sample's line, given, is written.
+    virtual void onSample(const SamplePoint& p, std::string_view line) = 0;
 };
 
 // Samples 1 to header.MeasDataPoint (as it stands when the loop starts) from

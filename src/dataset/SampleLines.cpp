@@ -157,4 +157,44 @@ char* writeEchoText(char* out, const SamplePoint& p, Layout layout) {
     return writersOf(layout).writeEcho(out, p);
 }
 
+namespace {
+
+constexpr int fieldWidth(const NumTemplate& t) {
+    return t.integerPlaces + (t.hasPoint ? 1 : 0) + t.decimalPlaces;
+}
+// The echo's fields have the file's places, and as many positions or one
+// more before the point: a value that fits the file's field shows the same
+// digits in the echo's, which only adds the blank.
+static_assert(kEchoTimeTemplate.integerPlaces == kFileTimeTemplate.integerPlaces &&
+              kEchoTimeTemplate.decimalPlaces == kFileTimeTemplate.decimalPlaces &&
+              kEchoTemperatureTemplate.integerPlaces ==
+                  kFileTemperatureTemplate.integerPlaces + 1 &&
+              kEchoTemperatureTemplate.decimalPlaces == kFileTemperatureTemplate.decimalPlaces &&
+              kEchoLengthTemplate.integerPlaces == kFileLengthTemplate.integerPlaces + 1 &&
+              kEchoLengthTemplate.decimalPlaces == kFileLengthTemplate.decimalPlaces);
+constexpr std::size_t kTimeWidth = fieldWidth(kFileTimeTemplate);
+constexpr std::size_t kTemperatureWidth = fieldWidth(kFileTemperatureTemplate);
+constexpr std::size_t kLengthWidth = fieldWidth(kFileLengthTemplate);
+// A comma line whose three fields fit: none is wider, none starts with "%".
+constexpr std::size_t kFittingCommaLine = kTimeWidth + kTemperatureWidth + kLengthWidth + 4;
+
+}  // namespace
+
+char* writeEchoOfLine(char* out, const SamplePoint& p, Layout layout, std::string_view line) {
+    if (layout != Layout::comma || line.size() != kFittingCommaLine ||
+        line.find('%') != std::string_view::npos)
+        return writeEchoText(out, p, layout);
+    const char* field = line.data();
+    out = put(out, "Nr.=");
+    out = writePrintItem(out, p.number);
+    out = put(out, {field, kTimeWidth});
+    field += kTimeWidth + 1;
+    out = put(out, "  sec  ");
+    out = put(out, {field, kTemperatureWidth});
+    field += kTemperatureWidth + 1;
+    out = put(out, "  K  ");
+    out = put(out, {field, kLengthWidth});
+    return put(out, " um");
+}
+
 }  // namespace keldran

@@ -82,5 +82,9 @@ char* writeSampleLine(char* out, const SamplePoint& p, Layout layout);
 
 // The echo of one sample without its line end; layout 1 starts with "Nr.=".
 char* writeEchoText(char* out, const SamplePoint& p, Layout layout);
+// The same echo, its fields taken from the sample's file line where that
+// line holds them (layout 1's fields that fit); line is what
+// writeSampleLine wrote for p.
+char* writeEchoOfLine(char* out, const SamplePoint& p, Layout layout, std::string_view line);
 
 }  // namespace keldran

@@ -32,14 +32,22 @@ char* makeEcho(const LineSeed& seed, char* out) {
 }
 
 // Every sample is a check point of the interrupt and pause keys, and is
-// echoed before its line is written. The echo is made only where it is seen.
+// echoed before its line is written. The echo is made only where it is
+// seen; where every line is read, from the fields of the file's line.
 class SampleEcho : public SampleWatcher {
   public:
     SampleEcho(Console& console, Layout layout)
         : console_(console),
+          layout_(layout),
           make_(layout == Layout::tab ? makeEcho<Layout::tab> : makeEcho<Layout::comma>) {}
     void beforeSample() override { keyCheckPoint(console_); }
-    void onSample(const SamplePoint& p) override {
+    void onSample(const SamplePoint& p, std::string_view line) override {
+        if (everyLineIsRead(console_)) {
+            char text[kMaxSampleLineBytes];
+            const char* const end = writeEchoOfLine(text, p, layout_, line);
+            writeLine(console_, std::string_view(text, static_cast<std::size_t>(end - text)));
+            return;
+        }
         LineSeed seed;
         std::memcpy(seed.bytes, &p, sizeof p);
         writeLineLater(console_, make_, seed);
@@ -47,6 +55,7 @@ class SampleEcho : public SampleWatcher {
 
   private:
     Console& console_;
+    Layout layout_;
     LineMaker make_;
 };
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "dataset/SampleLines.h"
 #include "dialogue/ConversionScreen.h"
@@ -280,6 +282,68 @@ TEST(Conversion, TheEchoOfAnyValueIsOneRowOfText) {
                     ASSERT_LE(echo.size(), 80u) << echo;
                     for (char c : echo) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << echo;
                 }
+}
+
+// Where every line is read, the echo takes its fields from the file's line:
+// the same text as the echo of the sample, for values at the fields' edges
+// (overflow, rounding up into another place, signs, NaN) and many others.
+TEST(Conversion, TheEchoFromTheFileLineIsTheEchoOfTheSample) {
+    const float edges[] = {0.0f,
+                           -0.0f,
+                           0.004999f,
+                           0.005f,
+                           -0.005f,
+                           0.0005f,
+                           -0.0005f,
+                           0.05f,
+                           -0.05f,
+                           0.95f,
+                           9.995f,
+                           999.995f,
+                           9999.99f,
+                           9999.995f,
+                           -999.99f,
+                           -999.995f,
+                           -9999.99f,
+                           99999.95f,
+                           999999.9f,
+                           999999.95f,
+                           -99999.9f,
+                           -99999.95f,
+                           99999.9995f,
+                           999999.999f,
+                           -99999.999f,
+                           1e7f,
+                           3.4e38f,
+                           std::numeric_limits<float>::infinity(),
+                           std::numeric_limits<float>::quiet_NaN(),
+                           1e-45f};
+    std::mt19937 random(41);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::uniform_int_distribution<int> count(-32768, 32767);
+    const float resolutions[] = {0.1f, 0.002f, 0.0305f, 1.7f, 400.0f};
+    auto value = [&](int kind) {
+        switch (kind) {
+            case 0:
+                return edges[bits(random) % std::size(edges)] * (bits(random) % 2 ? 1.0f : -1.0f);
+            case 1:
+                return std::bit_cast<float>(bits(random));
+            default:
+                return static_cast<float>(count(random)) * resolutions[bits(random) % 5] +
+                       (kind == 2 ? 273.15f : 0.0f);
+        }
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const SamplePoint p{static_cast<int16_t>(count(random)), value(i % 4), value((i / 4) % 4),
+                            value((i / 16) % 4)};
+        for (Layout layout : {Layout::comma, Layout::tab}) {
+            char line[kMaxSampleLineBytes], exact[kMaxSampleLineBytes], ofLine[kMaxSampleLineBytes];
+            const std::string_view l(line, writeSampleLine(line, p, layout) - line);
+            const std::string_view want(exact, writeEchoText(exact, p, layout) - exact);
+            const std::string_view got(ofLine, writeEchoOfLine(ofLine, p, layout, l) - ofLine);
+            ASSERT_EQ(got, want) << l;
+        }
+    }
 }
 
 }  // namespace
