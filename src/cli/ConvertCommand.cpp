@@ -18,6 +18,9 @@ namespace keldran {
 
 namespace {
 
+// Converts every data set in the order given; 0 when all converted, 1 when any failed.
+int runConvert(const ConvertOptions& options);
+
 enum OptionId : int { kLayout, kOutput, kQuiet, kJobs, kInfo, kHelp, kVersion };
 
 constexpr KnownOption kWithoutCommandOptions[] = {
@@ -142,8 +145,6 @@ DataSetOutcome convertOne(const std::string& argument, size_t index, const Conve
     return outcome;
 }
 
-}  // namespace
-
 int runConvert(const ConvertOptions& options) {
     const NamedDataSets named = nameEveryDataSet(options.dataSets, options.outputDirectory,
                                                  options.toStandardOutput, ".TMA");
@@ -155,6 +156,8 @@ int runConvert(const ConvertOptions& options) {
                               return convertOne(argument, index, options, named, run);
                           });
 }
+
+}  // namespace
 
 std::span<const KnownOption> convertOptions() {
     return kConvertOptions;

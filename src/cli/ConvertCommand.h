@@ -18,9 +18,6 @@ struct ConvertOptions {
     std::vector<std::string> dataSets;
 };
 
-// Converts every data set in the order given; 0 when all converted, 1 when any failed.
-int runConvert(const ConvertOptions& options);
-
 // `convert`'s options; the line without a command takes those and --info
 // and --version. Both are read by parseConvert.
 std::span<const KnownOption> convertOptions();

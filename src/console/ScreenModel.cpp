@@ -278,7 +278,8 @@ void ScreenModel::writeLine(std::string_view text) {
     const auto count = static_cast<int>(text.size());
     LaterLine& line = nextLaterLine(count > 0);
     line.make = nullptr;
-    std::memcpy(line.bytes.data(), bytes, text.size());
+    // An empty line may come with no bytes at all: memcpy wants a pointer.
+    if (count > 0) std::memcpy(line.bytes.data(), bytes, text.size());
     line.size = static_cast<uint8_t>(count);
     if (listener_) listener_->onLine(bytes, count, colour_);
 }

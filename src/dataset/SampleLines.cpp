@@ -123,6 +123,8 @@ std::optional<Layout> layoutOfNumber(int number) {
     return std::nullopt;
 }
 
+namespace {
+
 float columnValue(ColumnValue value, const SamplePoint& p) {
     switch (value) {
         case ColumnValue::time:
@@ -134,6 +136,8 @@ float columnValue(ColumnValue value, const SamplePoint& p) {
     }
     return p.lengthUm;
 }
+
+}  // namespace
 
 char* writeSampleLine(char* out, const SamplePoint& p, Layout layout) {
     const LayoutWriters& writers = writersOf(layout);

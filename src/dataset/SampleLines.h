@@ -69,8 +69,6 @@ inline constexpr int kLayoutCount = 2;
 const LayoutWriters& writersOf(Layout layout);
 // 0 to kLayoutCount - 1: the layout's row in the layout table.
 int layoutIndex(Layout layout);
-// The value of one column of sample p.
-float columnValue(ColumnValue value, const SamplePoint& p);
 // The layout of a menu or option number; none for a number without one.
 std::optional<Layout> layoutOfNumber(int number);
 
