@@ -127,11 +127,12 @@ ChannelSizes convertDataSet(const MeasurementHeader& header, const std::string& 
         convertSamples(channels, output, header, layout, nullptr, workspace);
         flushOutput(output);
     } catch (...) {
-        finishOutput(output);  // what was converted before the failure still goes out
+        (void)finishOutput(output);  // what was converted before the failure still goes out
         throw;
     }
     output.buffer.swap(workspace.output);
-    if (int err = finishOutput(output); err != 0) raiseWriteFailure(output, err);
+    if (const HostStatus written = finishOutput(output); !written.ok())
+        raiseWriteFailure(output, written.error());
     return channels.sizes();
 }
 

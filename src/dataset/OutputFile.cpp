@@ -59,21 +59,21 @@ OutputFile::~OutputFile() {
 }
 
 // Gives the written unnamed file its name: a name that is taken is replaced
-// through a temporary name, as a named temporary would have been. Returns 0
-// or the error of the naming, with the file closed then.
-int OutputFile::nameUnnamed() {
-    const int err = linkIntoPlace(fd_, finalPath_).error();
-    if (err == EEXIST) {
+// through a temporary name, as a named temporary would have been. A failed
+// naming closes the file.
+HostStatus OutputFile::nameUnnamed() {
+    const HostStatus linked = linkIntoPlace(fd_, finalPath_);
+    if (linked.error() == EEXIST) {
         HostResult<std::string> temporary = linkAsTemporary(fd_, finalPath_);
         if (!temporary.ok()) {
             (void)closeFile(fd_);
-            return temporary.error();
+            return temporary.status();
         }
         temporaryPath_ = std::move(temporary).value();
-        return 0;
+        return {};
     }
-    if (err != 0) (void)closeFile(fd_);
-    return err;
+    if (!linked.ok()) (void)closeFile(fd_);
+    return linked;
 }
 
 OutputFile::Ending OutputFile::finish() noexcept {
@@ -81,7 +81,7 @@ OutputFile::Ending OutputFile::finish() noexcept {
     if (fd_ < 0) return ending;
     if (unnamed_) {
         unnamed_ = false;
-        if ((ending.placeError = nameUnnamed()) != 0) {
+        if (!(ending.place = nameUnnamed()).ok()) {
             fd_ = -1;
             return ending;
         }
@@ -89,31 +89,31 @@ OutputFile::Ending OutputFile::finish() noexcept {
             // The file needs its descriptor to be named, so a full disk that
             // shows only at the close is met after the name is given: the
             // name, ours since the link, goes again as a temporary's would.
-            ending.closeError = closeFile(fd_).error();
+            ending.close = closeFile(fd_);
             fd_ = -1;
-            if (ending.closeError != 0) discardTemporary(finalPath_);
+            if (!ending.close.ok()) discardTemporary(finalPath_);
             return ending;
         }
     }
-    ending.closeError = closeFile(fd_).error();
+    ending.close = closeFile(fd_);
     fd_ = -1;
     if (temporaryPath_.empty()) return ending;
     const std::string temporary = std::exchange(temporaryPath_, {});
-    if (ending.closeError != 0 && rule_ == EarlyEnd::leaveOldFile) {
+    if (!ending.close.ok() && rule_ == EarlyEnd::leaveOldFile) {
         discardTemporary(temporary);
         return ending;
     }
-    ending.placeError = moveIntoPlace(temporary, finalPath_).error();
-    if (ending.placeError != 0) discardTemporary(temporary);
+    ending.place = moveIntoPlace(temporary, finalPath_);
+    if (!ending.place.ok()) discardTemporary(temporary);
     return ending;
 }
 
 void OutputFile::place() {
     const Ending ending = finish();
-    if (ending.closeError != 0)
-        raiseFileFailure(FileStep::write, FileKind::output, ending.closeError, finalPath_);
-    if (ending.placeError != 0)
-        raiseFileFailure(FileStep::create, FileKind::output, ending.placeError, finalPath_);
+    if (!ending.close.ok())
+        raiseFileFailure(FileStep::write, FileKind::output, ending.close.error(), finalPath_);
+    if (!ending.place.ok())
+        raiseFileFailure(FileStep::create, FileKind::output, ending.place.error(), finalPath_);
 }
 
 void writeOutputFile(const std::string& finalPath, bool replacing,

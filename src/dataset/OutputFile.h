@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HostResult.h"
+
 namespace keldran {
 
 // What becomes of the new file when the writing ends before it is placed.
@@ -40,12 +42,11 @@ class OutputFile {
     const std::string& finalPath() const { return finalPath_; }
 
     // Closes the file and gives it its final name, whatever the close gave
-    // (keepWritten) or only after a good close (leaveOldFile). Each is 0 or
-    // the host error; a full disk may show only at the close. A second call
-    // does nothing.
+    // (keepWritten) or only after a good close (leaveOldFile); a full disk
+    // may show only at the close. A second call does nothing.
     struct Ending {
-        int closeError = 0;
-        int placeError = 0;
+        HostStatus close;
+        HostStatus place;
     };
     Ending finish() noexcept;
 
@@ -57,7 +58,7 @@ class OutputFile {
     void openLeavingOldFile(bool replacing);
     void openKeepingWritten();
     void openTemporary();
-    int nameUnnamed();
+    HostStatus nameUnnamed();
 
     std::string finalPath_;
     EarlyEnd rule_;

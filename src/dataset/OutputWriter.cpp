@@ -9,14 +9,14 @@ namespace keldran {
 
 namespace {
 
-// Returns 0 or the host error; after an error the buffer is dropped, so what
-// reached the disk before it stays and nothing is tried again.
-int writeBuffer(OutputWriter& writer) {
-    if (writer.failed || writer.used == 0) return 0;
-    const int err = writeAll(writer.fd, writer.buffer.data(), writer.used).error();
+// After an error the buffer is dropped, so what reached the disk before it
+// stays and nothing is tried again.
+HostStatus writeBuffer(OutputWriter& writer) {
+    if (writer.failed || writer.used == 0) return {};
+    const HostStatus written = writeAll(writer.fd, writer.buffer.data(), writer.used);
     writer.used = 0;
-    if (err != 0) writer.failed = true;
-    return err;
+    if (!written.ok()) writer.failed = true;
+    return written;
 }
 
 }  // namespace
@@ -55,19 +55,20 @@ void appendOutput(OutputWriter& writer, const char* bytes, std::size_t count) {
 }
 
 void flushOutput(OutputWriter& writer) {
-    if (int err = writeBuffer(writer); err != 0) raiseWriteFailure(writer, err);
+    if (const HostStatus written = writeBuffer(writer); !written.ok())
+        raiseWriteFailure(writer, written.error());
 }
 
-int finishOutput(OutputWriter& writer) {
+HostStatus finishOutput(OutputWriter& writer) {
     if (writer.fd < 0) {
         writer.buffer.release();
-        return 0;
+        return {};
     }
-    const int err = writeBuffer(writer);
+    const HostStatus written = writeBuffer(writer);
     writer.fd = -1;
     writer.used = 0;
     writer.buffer.release();
-    return err;
+    return written;
 }
 
 }  // namespace keldran

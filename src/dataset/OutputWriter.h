@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dataset/ScratchArray.h"
+#include "platform/HostResult.h"
 
 namespace keldran {
 
@@ -45,9 +46,9 @@ void appendOutput(OutputWriter& writer, const char* bytes, std::size_t count);
 void flushOutput(OutputWriter& writer);
 
 // Writes out what is buffered and lets the descriptor go (its owner closes
-// it). Returns 0 or the host error; a write that failed before was reported
-// then and gives 0 here. A second call does nothing and returns 0.
-int finishOutput(OutputWriter& writer);
+// it). A write that failed before was reported then and gives done here. A
+// second call does nothing.
+HostStatus finishOutput(OutputWriter& writer);
 
 // The failure raised for a host error while writing the output file.
 [[noreturn]] void raiseWriteFailure(const OutputWriter& writer, int err);

@@ -93,16 +93,16 @@ void writeOutputFile(RunState& state) {
 }
 
 void closeAllFiles(RunState& state) {
-    const int err = finishOutput(state.output);
+    const HostStatus written = finishOutput(state.output);
     state.channels.reset();
     // Every ending puts the output in place, with every line written before it.
     const OutputFile::Ending ending =
         state.outputFile ? state.outputFile->finish() : OutputFile::Ending{};
     state.outputFile.reset();
-    if (err != 0) raiseWriteFailure(state.output, err);
-    if (ending.closeError != 0) raiseWriteFailure(state.output, ending.closeError);
-    if (ending.placeError != 0)
-        raiseFileFailure(FileStep::create, FileKind::output, ending.placeError,
+    if (!written.ok()) raiseWriteFailure(state.output, written.error());
+    if (!ending.close.ok()) raiseWriteFailure(state.output, ending.close.error());
+    if (!ending.place.ok())
+        raiseFileFailure(FileStep::create, FileKind::output, ending.place.error(),
                          state.output.hostPath);
 }
 

@@ -237,10 +237,11 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
                                });
         flushOutput(output);
     } catch (...) {
-        finishOutput(output);
+        (void)finishOutput(output);
         throw;
     }
-    if (int err = finishOutput(output); err != 0) raiseWriteFailure(output, err);
+    if (const HostStatus written = finishOutput(output); !written.ok())
+        raiseWriteFailure(output, written.error());
 }
 
 }  // namespace keldran

@@ -188,7 +188,7 @@ TEST(OutputFile, AnEarlyEndLeavesWhatTheCallersRuleSays) {
          0,
          true,
          "old",
-         {ENOSPC, 0}},
+         {HostStatus(ENOSPC), {}}},
         {"commands, the rename refused",
          EarlyEnd::leaveOldFile,
          true,
@@ -196,7 +196,7 @@ TEST(OutputFile, AnEarlyEndLeavesWhatTheCallersRuleSays) {
          EACCES,
          true,
          "old",
-         {0, EACCES}},
+         {{}, HostStatus(EACCES)}},
         {"dialogue, interrupted over an old file",
          EarlyEnd::keepWritten,
          true,
@@ -220,7 +220,7 @@ TEST(OutputFile, AnEarlyEndLeavesWhatTheCallersRuleSays) {
          0,
          true,
          "part",
-         {ENOSPC, 0}},
+         {HostStatus(ENOSPC), {}}},
         {"dialogue, the rename refused",
          EarlyEnd::keepWritten,
          true,
@@ -228,7 +228,7 @@ TEST(OutputFile, AnEarlyEndLeavesWhatTheCallersRuleSays) {
          EACCES,
          true,
          "old",
-         {0, EACCES}},
+         {{}, HostStatus(EACCES)}},
     };
     for (const EarlyEndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,8 +243,8 @@ TEST(OutputFile, AnEarlyEndLeavesWhatTheCallersRuleSays) {
             seen.renameError = c.renameError;
             if (c.finished) ending = output.finish();
         }
-        EXPECT_EQ(ending.closeError, c.ending.closeError);
-        EXPECT_EQ(ending.placeError, c.ending.placeError);
+        EXPECT_EQ(ending.close.error(), c.ending.close.error());
+        EXPECT_EQ(ending.place.error(), c.ending.place.error());
         if (c.left == nullptr) {
             EXPECT_TRUE(entriesOf(dir.path()).empty());
         } else {
