@@ -16,5 +16,5 @@ grep -q "Google Benchmark not found: the benchmarks are not built" "$tmp/configu
     fail "configure does not say that the benchmarks are skipped"
 cmake --build "$tmp/build" -j4 >"$tmp/build.log" 2>&1 || { tail -n 40 "$tmp/build.log"; fail "build"; }
 [ ! -e "$tmp/build/keldran_tests" ] || fail "the tests were built all the same"
-"$tmp/build/keldran" --version | grep -q '^keldran ' || fail "keldran --version"
+"$tmp/build/keldran" --version | grep '^keldran ' >/dev/null || fail "keldran --version"
 echo "the program builds and runs without the test libraries"

@@ -68,7 +68,9 @@ check_tree() {
     # The Python module, with its type stub, where Debian's Python finds it.
     # (Not in a sanitizer build: Debian's Python cannot load an ASan module without a preload.)
     local modules=("$build_dir"/python/keldran*.so)
-    if [[ -e ${modules[0]} ]] && ! ldd "${modules[0]}" | grep -q libasan; then
+    # (The whole of ldd's answer is read: grep -q would stop early, ldd could
+    # die of the closed pipe, and pipefail would take that for no libasan.)
+    if [[ -e ${modules[0]} ]] && [[ $(ldd "${modules[0]}") != *libasan* ]]; then
         local site=$root/lib/python3/dist-packages
         [[ -f $site/keldran.pyi ]] || fail "$what: no lib/python3/dist-packages/keldran.pyi"
         PYTHONPATH=$site /usr/bin/python3 -c '
