@@ -50,7 +50,11 @@ analysis::BlankRun readBlank(const std::string& argument, std::vector<std::strin
 
 AnalysedDataSet analyseNamedDataSet(const std::string& argument,
                                     const analysis::AnalysisRequest& request) {
-    const DataSetFiles files = nameDataSet(argument, {}, true);
+    return analyseDataSetFiles(nameDataSet(argument, {}, true), request);
+}
+
+AnalysedDataSet analyseDataSetFiles(const DataSetFiles& files,
+                                    const analysis::AnalysisRequest& request) {
     AnalysedDataSet result;
     result.header = readHeaderFile(files.headerPath);
     const SampleSet samples = readPresentSamples(files, result.header);

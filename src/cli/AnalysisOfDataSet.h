@@ -9,6 +9,7 @@
 
 #include "analysis/AnalysisRequest.h"
 #include "analysis/DataSetAnalysis.h"
+#include "dataset/DataSetNames.h"
 #include "dataset/MeasurementHeader.h"
 
 namespace keldran {
@@ -25,6 +26,9 @@ struct AnalysedDataSet {
 // any case) and analyses it. Raises a Failure when a file cannot be read or
 // the header names no blank for "auto".
 AnalysedDataSet analyseNamedDataSet(const std::string& argument,
+                                    const analysis::AnalysisRequest& request);
+// The same for a data set named already.
+AnalysedDataSet analyseDataSetFiles(const DataSetFiles& files,
                                     const analysis::AnalysisRequest& request);
 
 // The object `keldran analyze --json` prints for `argument`, from the

@@ -11,6 +11,7 @@
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
 #include "cli/OptionValues.h"
+#include "cli/OutputClaims.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
 #include "codepage/FieldText.h"
@@ -159,9 +160,9 @@ analysis::RunFacts runFactsOf(const MeasurementHeader& header) {
     return facts;
 }
 
-DataSetOutcome analyzeOne(const std::string& argument, const AnalyzeOptions& options,
+DataSetOutcome analyzeOne(const DataSetFiles& files, const AnalyzeOptions& options,
                           bool separateBlocks) {
-    const AnalysedDataSet data = analyseNamedDataSet(argument, options.request);
+    const AnalysedDataSet data = analyseDataSetFiles(files, options.request);
     const analysis::DataSetAnalysis& result = data.analysis;
     if (options.output == Output::alpha) return alphaOutcome(result, options.request);
     DataSetOutcome outcome;
@@ -187,10 +188,11 @@ int runAnalyze(const AnalyzeOptions& options) {
     runner.workers = options.workers;
     runner.quiet = true;
     const bool separate = options.dataSets.size() > 1;
-    return runEachDataSet(options.dataSets, runner,
-                          [&](const std::string& argument, size_t, RunProgress&) {
-                              return analyzeOne(argument, options, separate);
-                          });
+    const NamedDataSets named = nameEveryInput(options.dataSets);
+    return runEachDataSet(
+        options.dataSets, runner, [&](const std::string& argument, size_t index, RunProgress&) {
+            return analyzeOne(inputFilesOf(named, index, argument), options, separate);
+        });
 }
 
 }  // namespace
@@ -204,7 +206,7 @@ std::string analysisJsonLine(const std::string& dataSet, std::span<const std::st
             "the analysis takes no data sets, --json, --report, --alpha, -j or --help among its "
             "options"};
     line->output = Output::json;
-    return analyzeOne(line->dataSets.front(), *line, false).standardOutput;
+    return analyzeOne(nameDataSet(line->dataSets.front(), {}, true), *line, false).standardOutput;
 }
 
 std::span<const KnownOption> analyzeOptions() {

@@ -50,10 +50,16 @@ struct ExportOptions {
     std::vector<std::string> dataSets;
 };
 
-void writeWorkbook(const ReadDataSet& set, const ExportOptions& options,
-                   const nlohmann::ordered_json& metadata);
-void writeCsv(const ReadDataSet& set, const ExportOptions& options,
-              const nlohmann::ordered_json& metadata);
+// What a format's writer is given: `metadataPath` is the file beside the
+// output that the metadata goes to, "" for a format that writes none.
+struct ExportedDataSet {
+    const ReadDataSet& set;
+    const nlohmann::ordered_json& metadata;
+    const std::string& metadataPath;
+};
+
+void writeWorkbook(const ExportedDataSet& data, const ExportOptions& options);
+void writeCsv(const ExportedDataSet& data, const ExportOptions& options);
 
 // One row per value of -f: a new format is its writer in export/ and a row here.
 struct ExportFormat {
@@ -64,14 +70,14 @@ struct ExportFormat {
     // Why it takes no --csv-dialect, and no "-o -"; nullptr where it does.
     const char* noDialect;
     const char* noStandardOutput;
-    void (*write)(const ReadDataSet& set, const ExportOptions& options,
-                  const nlohmann::ordered_json& metadata);
+    const char* metadataExtension;  // of its metadata file, nullptr when it has none
+    void (*write)(const ExportedDataSet& data, const ExportOptions& options);
 };
 
 constexpr ExportFormat kFormats[] = {
-    {"csv", ".csv", true, nullptr, nullptr, nullptr, writeCsv},
+    {"csv", ".csv", true, nullptr, nullptr, nullptr, ".json", writeCsv},
     {"xlsx", ".xlsx", kBuildHasXlsx, "libxlsxwriter", "a workbook holds numbers",
-     "a workbook needs a directory", writeWorkbook},
+     "a workbook needs a directory", nullptr, writeWorkbook},
 };
 
 // "csv or xlsx"; "a, b or c" for more.
@@ -145,22 +151,22 @@ std::optional<ExportOptions> readOptions(const ScannedLine& line) {
 }
 
 // A workbook holds its metadata in its Metadata sheet: no NAME.json.
-void writeWorkbook(const ReadDataSet& set, const ExportOptions&,
-                   const nlohmann::ordered_json& metadata) {
+void writeWorkbook(const ExportedDataSet& data, const ExportOptions&) {
+    const ReadDataSet& set = data.set;
     const std::vector<SamplePoint> samples =
         readSamplePoints(set.header, set.files.channel0Path, set.files.channel1Path);
-    const WorkbookContent content = workbookContent(samples, set.header, metadata);
+    const WorkbookContent content = workbookContent(samples, set.header, data.metadata);
     writeOutput(set.files, [&](int fd) { writeXlsxWorkbook(fd, set.files.outputPath, content); });
 }
 
 // The CSV and, asked for, its metadata: a data set leaves both or neither of
 // its new files. The metadata is put in place while the CSV is whole but
 // has no name yet; if the CSV then cannot be named, new metadata goes again.
-void writeCsv(const ReadDataSet& set, const ExportOptions& options,
-              const nlohmann::ordered_json& metadata) {
+void writeCsv(const ExportedDataSet& data, const ExportOptions& options) {
+    const ReadDataSet& set = data.set;
     const std::optional<std::string> metadataText =
-        options.metadata ? std::optional(metadataLine(metadata)) : std::nullopt;
-    const std::string metadataPath = outputBeside(set.files.outputPath, ".json");
+        options.metadata ? std::optional(metadataLine(data.metadata)) : std::nullopt;
+    const std::string& metadataPath = data.metadataPath;
     bool metadataIsNew = false;
     try {
         writeOutput(set.files, [&](int fd) {
@@ -180,6 +186,11 @@ const char* dataExtension(const ExportOptions& options) {
     return options.format->extension;
 }
 
+// The extension of the file the metadata goes to beside the data, if any.
+const char* metadataFileOf(const ExportOptions& options) {
+    return options.metadata ? options.format->metadataExtension : nullptr;
+}
+
 DataSetOutcome exportOne(const std::string& argument, size_t index, const ExportOptions& options,
                          const NamedDataSets& named, RunProgress& run) {
     const ReadDataSet set =
@@ -194,7 +205,10 @@ DataSetOutcome exportOne(const std::string& argument, size_t index, const Export
                          kStandardOutputFd, "standard output", options.dialect);
         return outcome;
     }
-    options.format->write(set, options, metadataOf(set, set.files.outputPath));
+    const std::string metadataPath =
+        metadataFileOf(options) ? besidePathOf(named, index, set.files, metadataFileOf(options))
+                                : std::string();
+    options.format->write({set, metadataOf(set, set.files.outputPath), metadataPath}, options);
     return outcome;
 }
 
@@ -204,8 +218,9 @@ int runExport(const ExportOptions& options) {
     runner.workers = options.workers;
     runner.quiet = options.quiet || options.toStandardOutput;
     runner.doneWord = "exported";
-    const NamedDataSets named = nameEveryDataSet(options.dataSets, options.outputDirectory,
-                                                 options.toStandardOutput, dataExtension(options));
+    const NamedDataSets named =
+        nameEveryDataSet(options.dataSets, options.outputDirectory, options.toStandardOutput,
+                         dataExtension(options), metadataFileOf(options));
     return runEachDataSet(options.dataSets, runner,
                           [&](const std::string& argument, size_t index, RunProgress& run) {
                               return exportOne(argument, index, options, named, run);

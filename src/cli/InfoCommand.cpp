@@ -3,6 +3,7 @@
 #include "cli/DataSetMetadata.h"
 #include "cli/Messages.h"
 #include "cli/OptionValues.h"
+#include "cli/OutputClaims.h"
 #include "cli/UsageError.h"
 #include "dataset/DataSetNames.h"
 #include "dataset/HeaderFile.h"
@@ -36,8 +37,7 @@ std::string titleOf(const std::string& headerPath, Titles& titles) {
 }
 
 // Writes one data set's report; false when the data set counts as failed.
-bool reportOne(const std::string& argument, Titles& titles, CommandMessages& messages) {
-    const DataSetFiles files = nameDataSet(argument, {}, true);
+bool reportOne(const DataSetFiles& files, Titles& titles, CommandMessages& messages) {
     const MeasurementHeader header = readHeaderFile(files.headerPath);
     const ReportCapture capture = captureParameterReport(header);
     std::string text = titleOf(files.headerPath, titles);
@@ -53,8 +53,8 @@ bool reportOne(const std::string& argument, Titles& titles, CommandMessages& mes
 }
 
 // One data set's metadata on one line.
-void metadataOne(const std::string& argument) {
-    const ReadDataSet set = readDataSetHeader(argument, {}, true, ".TMA");
+void metadataOne(const DataSetFiles& files) {
+    const ReadDataSet set = readDataSetHeader(files);
     if (const int err = writeStandardOutput(metadataLine(metadataOf(set, std::nullopt))).error();
         err != 0)
         raiseFailure(failureNumberForHostError(err), standardOutputFailure(err));
@@ -67,11 +67,14 @@ int runInfo(const std::vector<std::string>& dataSets, bool json) {
     Titles titles;
     titles.shown = dataSets.size() > 1;
     bool anyFailed = false;
-    for (const std::string& argument : dataSets) {
+    const NamedDataSets named = nameEveryInput(dataSets);
+    for (size_t i = 0; i < dataSets.size(); ++i) {
+        const std::string& argument = dataSets[i];
         try {
+            const DataSetFiles files = inputFilesOf(named, i, argument);
             if (json)
-                metadataOne(argument);
-            else if (!reportOne(argument, titles, messages))
+                metadataOne(files);
+            else if (!reportOne(files, titles, messages))
                 anyFailed = true;
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));

@@ -9,7 +9,7 @@ namespace keldran {
 
 NamedDataSets nameEveryDataSet(const std::vector<std::string>& arguments,
                                const std::string& outputDirectory, bool toStandardOutput,
-                               const std::string& outputExtension) {
+                               const std::string& outputExtension, const char* besideExtension) {
     NamedDataSets named;
     DirectoryNames directories;  // most data sets of a batch share their directories
     for (const std::string& argument : arguments) {
@@ -19,6 +19,11 @@ NamedDataSets nameEveryDataSet(const std::vector<std::string>& arguments,
         } catch (const Failure&) {
             named.files.emplace_back();
         }
+        const std::optional<DataSetFiles>& files = named.files.back();
+        named.besidePaths.push_back(
+            besideExtension && files && !files->outputPath.empty()
+                ? outputBeside(files->outputPath, besideExtension, &directories)
+                : std::string());
     }
     named.earlierWriters.resize(named.files.size());
     // By output, in order. Names that differ only in case are one claim: on
@@ -42,6 +47,20 @@ DataSetFiles filesOf(const NamedDataSets& named, size_t index, const std::string
                      const std::string& outputExtension) {
     if (named.files[index]) return *named.files[index];
     return nameDataSet(argument, outputDirectory, toStandardOutput, outputExtension);
+}
+
+std::string besidePathOf(const NamedDataSets& named, size_t index, const DataSetFiles& files,
+                         const char* besideExtension) {
+    if (!named.besidePaths[index].empty()) return named.besidePaths[index];
+    return outputBeside(files.outputPath, besideExtension);
+}
+
+NamedDataSets nameEveryInput(const std::vector<std::string>& arguments) {
+    return nameEveryDataSet(arguments, {}, true, ".TMA");
+}
+
+DataSetFiles inputFilesOf(const NamedDataSets& named, size_t index, const std::string& argument) {
+    return filesOf(named, index, argument, {}, true, ".TMA");
 }
 
 void refuseWhenWrittenBefore(const NamedDataSets& named, size_t index, const DataSetFiles& files,

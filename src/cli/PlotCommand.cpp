@@ -11,6 +11,7 @@
 #include "cli/Messages.h"
 #include "cli/OptionScanner.h"
 #include "cli/OptionValues.h"
+#include "cli/OutputClaims.h"
 #include "cli/PlotFigure.h"
 #include "cli/Usage.h"
 #include "cli/UsageError.h"
@@ -161,9 +162,8 @@ SampleSet readSamples(const DataSetFiles& files, const MeasurementHeader& header
                          SampleExtent::presentInBoth);
 }
 
-FigureDataSet readDataSet(const std::string& argument, const PlotOptions& options,
+FigureDataSet readDataSet(const DataSetFiles& files, const PlotOptions& options,
                           CommandMessages& messages) {
-    const DataSetFiles files = nameDataSet(argument, {}, true);
     const MeasurementHeader header = readHeaderFile(files.headerPath);
     FigureDataSet set;
     set.fileName = files.headerPath;
@@ -181,8 +181,7 @@ FigureDataSet readDataSet(const std::string& argument, const PlotOptions& option
 }
 
 // A data set's samples read again, for its curve in a plot of many.
-std::vector<SamplePoint> readAgain(const std::string& argument) {
-    const DataSetFiles files = nameDataSet(argument, {}, true);
+std::vector<SamplePoint> readAgain(const DataSetFiles& files) {
     return readSamples(files, readHeaderFile(files.headerPath)).points;
 }
 
@@ -236,13 +235,15 @@ void writeSvgFile(const std::string& path, const plot::PlotDescription& plot,
 // is read again as it is drawn; a data set that cannot be read then is
 // reported as in the first read, and nothing is written.
 int draw(const PlotOptions& options, const plot::TextPlotOptions& window,
-         const std::vector<FigureDataSet>& sets, bool readTwice, CommandMessages& messages) {
+         const std::vector<FigureDataSet>& sets, const NamedDataSets& named, bool readTwice,
+         CommandMessages& messages) {
     FigureBuild figure = buildFigure(sets, options.axes);
     for (const std::string& warning : figure.warnings) tellWarning(messages, warning);
     std::optional<size_t> reading;
     CurvesReadAgain again(sets, figure, options.axes, [&](size_t set) {
         reading = set;
-        std::vector<SamplePoint> samples = readAgain(options.dataSets[set]);
+        std::vector<SamplePoint> samples =
+            readAgain(inputFilesOf(named, set, options.dataSets[set]));
         reading.reset();
         return samples;
     });
@@ -287,9 +288,11 @@ int runPlot(const PlotOptions& options) {
     const bool readTwice = options.dataSets.size() > 1 && !options.axes.alphaOnY;
     std::vector<FigureDataSet> sets;
     bool anyFailed = false;
-    for (const std::string& argument : options.dataSets) {
+    const NamedDataSets named = nameEveryInput(options.dataSets);
+    for (size_t i = 0; i < options.dataSets.size(); ++i) {
+        const std::string& argument = options.dataSets[i];
         try {
-            sets.push_back(readDataSet(argument, options, messages));
+            sets.push_back(readDataSet(inputFilesOf(named, i, argument), options, messages));
             if (readTwice) keepExtentSamples(sets.back(), options.axes);
         } catch (const Failure& failure) {
             tellError(messages, failureText(failure, argument));
@@ -298,7 +301,7 @@ int runPlot(const PlotOptions& options) {
     }
     if (anyFailed) return 1;  // no picture of part of what was asked
     try {
-        return draw(options, text, sets, readTwice, messages);
+        return draw(options, text, sets, named, readTwice, messages);
     } catch (const Failure& failure) {
         tellError(messages, failureText(failure, *options.output));
         return 1;

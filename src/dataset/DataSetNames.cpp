@@ -141,10 +141,12 @@ std::optional<DataSetFiles> nameProgramDataSet(const std::string& headerFileName
     return namedIn(names, *directory, cp932ToUtf8(baseName, "?"), "", "", false, ".TMA");
 }
 
-std::string outputBeside(const std::string& outputPath, const std::string& outputExtension) {
+std::string outputBeside(const std::string& outputPath, const std::string& outputExtension,
+                         DirectoryNames* directories) {
     const std::string directory = directoryOf(outputPath);
     const std::string name = outputPath.substr(directory.size());
-    DirectoryNames names;
+    DirectoryNames once;
+    DirectoryNames& names = directories ? *directories : once;
     return outputIn(names, directory, name.substr(0, name.find_last_of('.')) + outputExtension);
 }
 

@@ -50,6 +50,7 @@ std::optional<DataSetFiles> nameProgramDataSet(const std::string& headerFileName
 
 // The output of another kind beside `outputPath` (".json" beside "RUN1.csv"),
 // an existing file of that name in any case as nameDataSet takes one.
-std::string outputBeside(const std::string& outputPath, const std::string& outputExtension);
+std::string outputBeside(const std::string& outputPath, const std::string& outputExtension,
+                         DirectoryNames* directories = nullptr);
 
 }  // namespace keldran
