@@ -90,8 +90,13 @@ json realJson(float value) {
 }
 
 json headerJson(const MeasurementHeader& header) {
+    // The names are those of a table, each once: appended without the
+    // object's look-up of every earlier key.
     json fields = json::object();
-    for (const HeaderField& field : headerFields()) fields[field.name] = fieldJson(header, field);
+    auto& members = fields.get_ref<json::object_t&>();
+    members.reserve(headerFields().size());
+    for (const HeaderField& field : headerFields())
+        members.emplace_back(field.name, fieldJson(header, field));
     return fields;
 }
 
@@ -144,7 +149,8 @@ std::vector<std::string> headerWarnings(const MeasurementHeader& h) {
 
 json exportMetadata(const MeasurementHeader& header, const MetadataSources& sources) {
     json quantities = json::object();
-    for (Quantity& q : quantitiesOf(header)) quantities[q.key] = std::move(q.value);
+    auto& members = quantities.get_ref<json::object_t&>();
+    for (Quantity& q : quantitiesOf(header)) members.emplace_back(q.key, std::move(q.value));
     json warnings = sources.warnings;
     for (std::string& w : headerWarnings(header)) warnings.push_back(std::move(w));
     return {
