@@ -38,13 +38,18 @@ std::string resolveComponents(const std::string& path,
 std::optional<std::string> entryIgnoringCase(const std::string& directory, const std::string& name);
 
 // entryIgnoringCase for many names in few directories: each directory is read
-// once, at its first name, and answers from memory after that, the same as
-// entryIgnoringCase while it does not change. A directory that cannot be
-// listed is asked name by name.
+// once and answers from memory after that, the same as entryIgnoringCase
+// while it does not change. Its first few names are looked up alone, and a
+// name there as spelt, where case counts, needs no reading of the directory:
+// one data set among thousands of files is named without listing them. A
+// directory that cannot be listed is asked name by name.
 class DirectoryEntries {
   public:
     std::optional<std::string> entryIgnoringCase(const std::string& directory,
                                                  const std::string& name);
+
+    // Names a directory is asked for alone before it is listed.
+    static constexpr int kNamesBeforeListing = 8;
 
   private:
     struct Listing {
@@ -54,8 +59,12 @@ class DirectoryEntries {
         void add(std::string_view name);
     };
     Listing read(const std::string& directory) const;
+    // True when `name` is an entry of `directory` in exactly that spelling,
+    // known without listing it; false when that takes a listing.
+    bool entryAsSpelt(const std::string& directory, const std::string& name) const;
 
     std::unordered_map<std::string, Listing> listings_;
+    std::unordered_map<std::string, int> namesAsked_;  // of directories not listed yet
 };
 
 // A host path as this host shows paths to its user, in messages and JSON:

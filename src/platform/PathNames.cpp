@@ -82,7 +82,14 @@ void DirectoryEntries::Listing::add(std::string_view name) {
 std::optional<std::string> DirectoryEntries::entryIgnoringCase(const std::string& directory,
                                                                const std::string& name) {
     auto at = listings_.find(directory);
-    if (at == listings_.end()) at = listings_.emplace(directory, read(directory)).first;
+    if (at == listings_.end()) {
+        int& asked = namesAsked_[directory];
+        if (asked < kNamesBeforeListing) {
+            ++asked;
+            if (entryAsSpelt(directory, name)) return name;
+        }
+        at = listings_.emplace(directory, read(directory)).first;
+    }
     const Listing& listing = at->second;
     if (!listing.listed) return keldran::entryIgnoringCase(directory, name);
     if (listing.names.count(name) != 0) return name;

@@ -134,6 +134,80 @@ TEST(DirectoryEntries, AnswerAsEachNameAskedAloneReadingTheDirectoryOnce) {
     EXPECT_EQ(unlisted.entryIgnoringCase(dir.str() + "/", "run.dm"), std::nullopt);
 }
 
+int opendirCalls = 0;
+
+DIR* countedOpendir(const char* path) {
+    ++opendirCalls;
+    return realSysCalls().opendir(path);
+}
+
+TEST(DirectoryEntries, NamesThereAsSpeltAreFoundWithoutListingAndAnswerAsTheListingDoes) {
+    TempDir dir;
+    fs::create_directories(dir / "Sub");
+    for (const char* name : {"RUN.DM", "RUN.0", "run.0", "123.0", "Mixed.Dm"})
+        writeFile(dir / name, "");
+    fs::create_symlink(dir / "missing", dir / "Gone.DM");
+    fs::create_symlink(dir / "RUN.DM", dir / "run.dm");  // another spelling, the same file
+    const std::string directory = dir.str() + "/";
+    // Each row asked of a directory not listed yet, then of a listed one.
+    const std::pair<std::string, std::optional<std::string>> kRows[] = {
+        {"RUN.DM", "RUN.DM"},     {"run.dm", "run.dm"},     {"Run.dm", "RUN.DM"},
+        {"RUN.0", "RUN.0"},       {"run.0", "run.0"},       {"123.0", "123.0"},
+        {"Mixed.Dm", "Mixed.Dm"}, {"MIXED.DM", "Mixed.Dm"}, {"Gone.DM", "Gone.DM"},
+        {"gone.dm", "Gone.DM"},   {"sub", "Sub"},           {"none.DM", std::nullopt},
+    };
+    test::SysCallsGuard guard;
+    sysCalls().opendir = countedOpendir;
+    for (const auto& [name, entry] : kRows) {
+        DirectoryEntries fresh;
+        opendirCalls = 0;
+        EXPECT_EQ(fresh.entryIgnoringCase(directory, name), entry) << name;
+        // Only a name there as spelt in no other spelling of the same file
+        // is answered without the listing.
+        const bool alone =
+            entry == name && name != "RUN.DM" && name != "run.dm" && name != "Gone.DM";
+        EXPECT_EQ(opendirCalls, alone ? 0 : 1) << name;
+        DirectoryEntries listed;
+        (void)listed.entryIgnoringCase(directory, "none.DM");
+        EXPECT_EQ(listed.entryIgnoringCase(directory, name), entry) << name;
+    }
+    // A batch's names stop being looked up alone after the first few.
+    DirectoryEntries batch;
+    opendirCalls = 0;
+    for (int i = 0; i < 3 * DirectoryEntries::kNamesBeforeListing; ++i)
+        EXPECT_EQ(batch.entryIgnoringCase(directory, "RUN.0"), "RUN.0");
+    EXPECT_EQ(opendirCalls, 1);
+}
+
+// A file system that ignores case (FAT, or a case-folding ext4 directory)
+// finds "RUN.DM" for an entry spelt "run.dm": the spelling then comes from
+// the listing, not from the name asked.
+TEST(DirectoryEntries, ADirectoryThatIgnoresCaseGivesTheEntrysOwnSpelling) {
+    TempDir dir;
+    writeFile(dir / "run.dm", "");
+    writeFile(dir / "7.0", "");
+    static std::string directory;
+    directory = dir.str() + "/";
+    test::SysCallsGuard guard;
+    sysCalls().stat = [](const char* path, struct stat* info) {
+        std::string folded = path;
+        for (size_t i = directory.size(); i < folded.size(); ++i)
+            if (folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = static_cast<char>(folded[i] + 32);
+        return realSysCalls().stat(folded.c_str(), info);
+    };
+    sysCalls().opendir = countedOpendir;
+    for (const std::string asked : {"RUN.DM", "Run.Dm", "run.dm"}) {
+        DirectoryEntries entries;
+        opendirCalls = 0;
+        EXPECT_EQ(entries.entryIgnoringCase(directory, asked), "run.dm") << asked;
+        EXPECT_EQ(opendirCalls, 1) << asked;
+    }
+    DirectoryEntries entries;
+    opendirCalls = 0;
+    EXPECT_EQ(entries.entryIgnoringCase(directory, "7.0"), "7.0");  // no letters to fold
+    EXPECT_EQ(opendirCalls, 0);
+}
+
 TEST(LastSeparator, SkipsTheSecondByteOfADoubleByteCharacter) {
     EXPECT_EQ(lastSeparator("A\\B/C"), 3u);
     EXPECT_EQ(lastSeparator("\\" + kHyou), 0u);

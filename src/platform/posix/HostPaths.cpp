@@ -48,6 +48,32 @@ DirectoryEntries::Listing DirectoryEntries::read(const std::string& directory) c
     return listing;
 }
 
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+// The name is there as spelt unless the directory ignores case: then the
+// name with its letters' case turned over is the same file, and only a
+// listing tells how the entry is spelt.
+bool DirectoryEntries::entryAsSpelt(const std::string& directory, const std::string& name) const {
+    const SysCalls& sys = sysCalls();
+    struct stat asSpelt;
+    if (sys.stat((directory + name).c_str(), &asSpelt) != 0) return false;
+    std::string turned = name;
+    for (char& ch : turned)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+        else if (ch >= 'A' && ch <= 'Z')
+            ch = static_cast<char>(ch - 'A' + 'a');
+    if (turned == name) return true;  // no letters: one spelling only
+    struct stat asTurned;
+    return sys.stat((directory + turned).c_str(), &asTurned) != 0 || !sameFile(asSpelt, asTurned);
+}
+
 std::string resolveHostPath(const std::string& hostPath) {
     return resolveComponents(hostPath, [](const std::string& component, bool) {
         return component.empty() || component == "." || component == "..";

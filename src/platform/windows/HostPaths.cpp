@@ -42,6 +42,11 @@ DirectoryEntries::Listing DirectoryEntries::read(const std::string&) const {
     return {};
 }
 
+// Windows ignores case: every name is asked of the host, which tells its spelling.
+bool DirectoryEntries::entryAsSpelt(const std::string&, const std::string&) const {
+    return false;
+}
+
 std::string resolveHostPath(const std::string& hostPath) {
     std::string path = hostPath;
     for (char& ch : path)
