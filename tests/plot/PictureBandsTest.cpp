@@ -1,5 +1,5 @@
-// A stroke drawn a band of rows at a time gives the very pixels of the whole
-// stroke, with cairo itself drawing both.
+// A stroke drawn a band of rows at a time, on one thread or on several,
+// gives the very pixels of the whole stroke, with cairo itself drawing both.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plot/PictureBands.h"
+#include "plot/cairo/BandedStroke.h"
 
 namespace keldran::plot {
 namespace {
@@ -50,37 +51,34 @@ struct Setting {
     bool clipped;  // to a frame on half pixels, as the plot's
 };
 
-std::vector<unsigned char> drawn(const Setting& setting, bool inBands) {
+const Rect kFrame{30.5, 20.5, 547.5, 360.5};
+
+// The whole stroke, or with `threads`, the stroke in bands.
+std::vector<unsigned char> drawn(const Setting& setting, unsigned threads = 0) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cairo = cairo_create(surface);
     cairo_set_source_rgb(cairo, 1.0, 1.0, 1.0);
     cairo_paint(cairo);
+    std::vector<Rect> clips;
     if (setting.clipped) {
-        cairo_rectangle(cairo, 30.5, 20.5, 517.0, 340.0);
+        cairo_rectangle(cairo, kFrame.left, kFrame.top, kFrame.width(), kFrame.height());
         cairo_clip(cairo);
+        clips.push_back(kFrame);
     }
     cairo_set_source_rgb(cairo, 0.0, 0x72 / 255.0, 0xB2 / 255.0);
     cairo_set_line_width(cairo, setting.width);
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
-    auto trace = [&](const Path& path) {
-        for (const Path::Step& step : path.steps()) {
+    if (threads > 0) {
+        EXPECT_TRUE(strokeImageInBands(cairo, setting.path, clips, setting.width + 1.0, threads));
+    } else {
+        for (const Path::Step& step : setting.path.steps()) {
             if (step.kind == Path::Kind::Move) cairo_move_to(cairo, step.x, step.y);
             if (step.kind == Path::Kind::Line) cairo_line_to(cairo, step.x, step.y);
         }
-    };
-    if (!inBands) {
-        trace(setting.path);
         cairo_stroke(cairo);
     }
-    for (int top = 0; inBands && top < kHeight; top += kBandRows) {
-        cairo_save(cairo);
-        cairo_rectangle(cairo, 0, top, kWidth, kBandRows);
-        cairo_clip(cairo);
-        trace(bandOfPath(setting.path, top, top + kBandRows, setting.width + 1.0));
-        cairo_stroke(cairo);
-        cairo_restore(cairo);
-    }
+    EXPECT_EQ(cairo_status(cairo), CAIRO_STATUS_SUCCESS);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     std::vector<unsigned char> bytes(data,
@@ -97,10 +95,49 @@ TEST(PictureBandsTest, AStrokeInBandsHasTheWholeStrokesPixels) {
                                 {"spikes, a wide pen", spikesAndBreaks(), 12.0, false}};
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name);
-        const std::vector<unsigned char> whole = drawn(setting, false);
-        EXPECT_TRUE(whole != drawn(Setting{setting.name, Path(), setting.width, false}, false));
-        EXPECT_TRUE(drawn(setting, true) == whole);
+        const std::vector<unsigned char> whole = drawn(setting);
+        EXPECT_TRUE(whole != drawn(Setting{setting.name, Path(), setting.width, false}));
+        for (unsigned threads : {1u, 4u, 64u}) {
+            SCOPED_TRACE(threads);
+            EXPECT_TRUE(drawn(setting, threads) == whole);
+        }
     }
+}
+
+// What the bands cannot copy is left to the caller's one stroke.
+TEST(PictureBandsTest, AStrokeTheBandsCannotDrawIsLeftToTheCaller) {
+    struct Case {
+        const char* name;
+        void (*set)(cairo_t*);
+    };
+    const Case cases[] = {
+        {"a dash pattern",
+         [](cairo_t* cairo) {
+             const double dash[] = {4.0, 2.0};
+             cairo_set_dash(cairo, dash, 2, 0.0);
+         }},
+        {"a moved matrix", [](cairo_t* cairo) { cairo_translate(cairo, 0.0, 0.5); }},
+        {"a gradient",
+         [](cairo_t* cairo) {
+             cairo_pattern_t* gradient = cairo_pattern_create_linear(0.0, 0.0, 10.0, 0.0);
+             cairo_set_source(cairo, gradient);
+             cairo_pattern_destroy(gradient);
+         }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
+        cairo_t* cairo = cairo_create(surface);
+        one.set(cairo);
+        EXPECT_FALSE(strokeImageInBands(cairo, spikesAndBreaks(), {}, 3.0, 4));
+        cairo_destroy(cairo);
+        cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, nullptr);
+    cairo_t* cairo = cairo_create(recording);
+    EXPECT_FALSE(strokeImageInBands(cairo, spikesAndBreaks(), {}, 3.0, 4));
+    cairo_destroy(cairo);
+    cairo_surface_destroy(recording);
 }
 
 TEST(PictureBandsTest, ABandKeepsOnlyTheLinesThatReachItJoinedWhereTheyFollow) {

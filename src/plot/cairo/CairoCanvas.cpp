@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
-#include "plot/PictureBands.h"
+#include "plot/cairo/BandedStroke.h"
 
 namespace keldran::plot {
 namespace {
 
 constexpr size_t kBandedFromSteps = 2048;
+
+// A plot's bands are a few dozen: four threads draw them in a third of the
+// time where the cores are free, and cost little more where they are not.
+unsigned bandThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
 
 bool onlyLines(const Path& path) {
     return std::all_of(path.steps().begin(), path.steps().end(), [](const Path::Step& step) {
@@ -83,27 +90,14 @@ void CairoCanvas::fill(const Path& path, const Paint& paint) {
     cairo_fill(cairo_);
 }
 
-// A long curve on an image goes a band at a time (plot/PictureBands.h): the
-// cut ends lie more than a pen's width from the band. A dash pattern or a
-// mitre could reach further, and a PDF keeps its one path.
+// A long curve on an image goes a band at a time (plot/cairo/BandedStroke.h):
+// the cut ends lie more than a pen's width from the band. A dash pattern or
+// a mitre could reach further, and a PDF keeps its one path.
 bool CairoCanvas::strokeInBands(const Path& path, const Pen& pen) {
-    cairo_surface_t* target = cairo_get_target(cairo_);
     if (path.steps().size() < kBandedFromSteps || pen.dashOn > 0.0 || !pen.roundJoins ||
-        cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || !onlyLines(path))
+        !onlyLines(path))
         return false;
-    const int width = cairo_image_surface_get_width(target);
-    const int height = cairo_image_surface_get_height(target);
-    for (int top = 0; top < height; top += kBandRows) {
-        Path band = bandOfPath(path, top, top + kBandRows, pen.width + 1.0);
-        if (band.empty()) continue;
-        cairo_save(cairo_);
-        cairo_rectangle(cairo_, 0, top, width, kBandRows);
-        cairo_clip(cairo_);
-        trace(band);
-        cairo_stroke(cairo_);
-        cairo_restore(cairo_);
-    }
-    return true;
+    return strokeImageInBands(cairo_, path, clips_, pen.width + 1.0, bandThreads());
 }
 
 void CairoCanvas::stroke(const Path& path, const Pen& pen) {
@@ -136,10 +130,12 @@ void CairoCanvas::beginClip(const Rect& box) {
     cairo_save(cairo_);
     cairo_rectangle(cairo_, box.left, box.top, box.width(), box.height());
     cairo_clip(cairo_);
+    clips_.push_back(box);
 }
 
 void CairoCanvas::endClip() {
     cairo_restore(cairo_);
+    if (!clips_.empty()) clips_.pop_back();
 }
 
 }  // namespace keldran::plot

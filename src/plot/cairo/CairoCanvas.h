@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "plot/PictureCanvas.h"
 #include "plot/cairo/TextLayout.h"
@@ -39,6 +40,8 @@ class CairoCanvas : public Canvas {
     // A picture has a few dozen labels; the tick labels tried while the
     // ticks are fitted are among them.
     std::map<std::tuple<std::string, double, bool>, std::unique_ptr<TextLayout>> layouts_;
+    // The boxes beginClip set, which a stroke in bands sets again.
+    std::vector<Rect> clips_;
 };
 
 }  // namespace keldran::plot
