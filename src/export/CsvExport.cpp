@@ -59,7 +59,8 @@ uint32_t tenthsPerSampleOf(int16_t samplingTime) {
 
 }  // namespace
 
-CsvRowWriter::KeyTexts<16>& CsvRowWriter::KeptTables::of(uint32_t input) {
+template <class Table>
+Table& CsvRowWriter::KeptTables<Table>::of(uint32_t input) {
     int chosen = 0;
     for (int t = 0; t < kKept; ++t) {
         if (used[t] && inputs[t] == input) {
@@ -149,6 +150,25 @@ char* CsvRowWriter::MadeTexts<Bytes>::copy(char* out, uint16_t key, Make make) {
     return end;
 }
 
+char* CsvRowWriter::copyLength(char* out, int16_t count1, double& value) {
+    LengthTexts& lengths = *lengths_;
+    if (!lengths.values) {
+        lengths.values.reset(static_cast<double*>(std::calloc(65536, sizeof(double))));
+        if (!lengths.values) throw std::bad_alloc();
+    }
+    const auto key = static_cast<uint16_t>(count1);
+    bool made = false;
+    char* end = lengths.texts.copy(out, key, [&](char* text) {
+        made = true;
+        return writeShortestRead(text, sampleLength(count1, inputs_.resolution), value);
+    });
+    if (made)
+        lengths.values[key] = value;
+    else
+        value = lengths.values[key];
+    return end;
+}
+
 char* CsvRowWriter::write(char* out, int16_t n, int16_t count0, int16_t count1) {
     out = std::to_chars(out, out + 6, n).ptr;
     *out++ = ',';
@@ -168,14 +188,13 @@ char* CsvRowWriter::write(char* out, int16_t n, int16_t count0, int16_t count1) 
     if (initialLengthUm_ > 0) {
         out = lengthStrains_.copy(out, static_cast<uint16_t>(count1), [&](char* text) {
             double length = 0;
-            text = writeShortestRead(text, sampleLength(count1, inputs_.resolution), length);
+            text = copyLength(text, count1, length);
             *text++ = ',';
             return writeShortest(text, strainOfLength(length, initialLengthUm_));
         });
     } else {
-        out = lengths_->copy(out, static_cast<uint16_t>(count1), [&](char* text) {
-            return writeShortest(text, sampleLength(count1, inputs_.resolution));
-        });
+        double length = 0;
+        out = copyLength(out, count1, length);
         *out++ = ',';
     }
     *out++ = '\n';

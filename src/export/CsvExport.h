@@ -40,9 +40,9 @@ double strainOfLength(double lengthOfText, int16_t initialLengthUm);
 // initialLengthUm is 0 or negative. Every field but the sample number
 // depends on one key and few inputs, and a run meets each count many times:
 // each text is made once and copied after that. The texts stay across data
-// sets where their inputs do: the temperature's always, the length's (with
-// no strain) for the last few resolutions, the time's for the last few
-// sampling times.
+// sets where their inputs do: the temperature's always, the length's and its
+// value for the last few resolutions, the time's for the last few sampling
+// times; the strain's for one data set.
 class CsvRowWriter {
   public:
     CsvRowWriter() = default;
@@ -104,28 +104,43 @@ class CsvRowWriter {
     };
 
   private:
+    // The length's texts of one resolution and the values they read back
+    // as, which the strain is the quotient of.
+    struct LengthTexts {
+        KeyTexts<16> texts;
+        struct FreeValues {
+            void operator()(double* values) const { std::free(values); }
+        };
+        std::unique_ptr<double[], FreeValues> values;  // 65536, by count
+        void clear() { texts.clear(); }
+    };
+
     // A few tables of one kind, each made for one input (a sampling time, a
     // resolution's bits), the least recently used one cleared for a new one.
+    template <class Table>
     struct KeptTables {
         static constexpr int kKept = 8;
-        KeyTexts<16> tables[kKept];
+        Table tables[kKept];
         uint32_t inputs[kKept] = {};
         uint32_t lastUse[kKept] = {};
         bool used[kKept] = {};
         uint32_t uses = 0;
-        KeyTexts<16>& of(uint32_t input);
+        Table& of(uint32_t input);
     };
+
+    // The length's text of count1 at out, its value in `value`.
+    char* copyLength(char* out, int16_t count1, double& value);
 
     ScaleInputs inputs_;
     int16_t initialLengthUm_ = 0;
-    uint32_t tenthsPerSample_ = 0;  // 0: the time through writeShortestFixed
-    KeyTexts<32> temperatures_;     // temperature_K,temperature_C by count
-    KeptTables lengthTables_;       // length_change_um by count, per resolution
-    KeptTables timeTables_;         // time_s by n, per sampling time
-    KeyTexts<16>* lengths_ = nullptr;
+    uint32_t tenthsPerSample_ = 0;          // 0: the time through writeShortestFixed
+    KeyTexts<32> temperatures_;             // temperature_K,temperature_C by count
+    KeptTables<LengthTexts> lengthTables_;  // length_change_um by count, per resolution
+    KeptTables<KeyTexts<16>> timeTables_;   // time_s by n, per sampling time
+    LengthTexts* lengths_ = nullptr;
     KeyTexts<16>* times_ = nullptr;
     // length_change_um,strain by count, for this data set only: one slot
-    // for both, as the strain is made where the length is first met.
+    // for both, the strain made from the length's value where it is first met.
     MadeTexts<48> lengthStrains_;
 };
 

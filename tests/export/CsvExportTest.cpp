@@ -86,7 +86,8 @@ TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
     // One writer for data sets in turn, as a batch keeps it: its texts of
     // the last data set must not leak into the next one's rows. More
     // sampling times and resolutions than it keeps tables for, so that
-    // tables are cleared and made anew.
+    // tables are cleared and made anew; each resolution met first with no
+    // strain, whose length values the strain then takes.
     CsvRowWriter writer;
     std::vector<ScaleInputs> runs = {
         {5, 0.002f}, {5, 0.002f}, {7, 0.1f}, {10, 0.002f}, {7, 0.002f}};
@@ -95,7 +96,7 @@ TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
     runs.push_back({7, 0.1f});
     runs.push_back({-3, -0.5f});
     for (const ScaleInputs& inputs : runs)
-        for (int16_t length : {int16_t{5000}, int16_t{0}, int16_t{3}}) {
+        for (int16_t length : {int16_t{0}, int16_t{5000}, int16_t{3}}) {
             writer.restart(inputs, length);
             int16_t n = 0;
             for (const auto& c : counts) {
