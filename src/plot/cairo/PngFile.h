@@ -1,6 +1,8 @@
-// A cairo image as PNG bytes, written with libpng: cairo's own writer tries
-// every row filter at zlib's default level, which took longer than drawing
-// the whole picture. The pixels are the same; only the compression differs.
+// A cairo image as PNG bytes: cairo's own writer tries every row filter at
+// zlib's default level, which took longer than drawing the whole picture.
+// Here the rows are filtered Up and compressed by zlib in pieces on a few
+// threads, joined into one stream in libpng's chunks. The pixels are the
+// same; only the compression differs.
 #pragma once
 
 #include <cairo.h>
