@@ -39,6 +39,7 @@ void ColumnTexts::reset(const LayoutColumn& column, ColumnEnd end, std::size_t k
         touched_ = {-32768, 32767};
     }
     made_ = {};
+    madeAny_ = false;
     allKept_ = true;
     keptLength_ = 0;
     keptLengthsDiffer_ = false;
@@ -134,10 +135,11 @@ float ColumnTexts::valueOf(uint32_t key) const {
 }
 
 char* ColumnTexts::fill(char* out, uint32_t key) {
-    char text[kMaxNumberText];
+    char text[kMaxNumberText] = {};
     const char* end = make(text, key);
     const auto length = static_cast<std::size_t>(end - text);
     std::memcpy(out, text, length);
+    madeAny_ = true;
     keep(key, text, length);
     return out + length;
 }
@@ -148,17 +150,40 @@ void ColumnTexts::keep(uint32_t key, const char* text, std::size_t length) {
         return;
     }
     Slot& slot = slots_[key];
-    std::memcpy(slot.text, text, length);
+    // The whole slot in one fixed copy: a copy of the text's own length is
+    // a call, a fifth of making a data set's texts. What follows the text
+    // is never read as text: lines advance by the length.
+    std::memcpy(slot.text, text, kSlotText);
     slot.length = static_cast<uint8_t>(length);
     if (keptLength_ == 0) keptLength_ = slot.length;
     keptLengthsDiffer_ = keptLengthsDiffer_ || keptLength_ != slot.length;
 }
 
 void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
-    char text[kMaxNumberText];
+    char text[kMaxNumberText] = {};
+    madeAny_ = true;
     for (uint32_t key = low; key <= high; ++key)
         if (slots_[key].length == 0)
             keep(key, text, static_cast<std::size_t>(make(text, key) - text));
+}
+
+bool ColumnTexts::makeCountsOf(const int16_t* counts, int last) {
+    if (!slots_) return false;
+    constexpr std::size_t kWords = kCountKeys / 64;
+    uint64_t held[kWords] = {};
+    for (int i = 0; i < last; ++i) {
+        const auto key = static_cast<uint16_t>(counts[i]);
+        held[key / 64] |= uint64_t{1} << (key % 64);
+    }
+    char text[kMaxNumberText] = {};
+    madeAny_ = true;
+    for (std::size_t word = 0; word < kWords; ++word)
+        for (uint64_t bits = held[word]; bits != 0; bits &= bits - 1) {
+            const auto key = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
+            if (slots_[key].length == 0)
+                keep(key, text, static_cast<std::size_t>(make(text, key) - text));
+        }
+    return allKept_;
 }
 
 // The same bytes as writeLine, with everything the loop reads held in locals:
@@ -275,9 +300,19 @@ void LayoutTexts::touchSlotsOf(const int16_t* counts0, const int16_t* counts1, i
                 last);
         // A span not much wider than the samples is made in order:
         // neighbouring values' texts come faster than texts in the order
-        // the samples ask for them, and the lines then only copy.
-        column.touchCounts(span.first, span.second, span.second - span.first < 2 * last);
-        copyOnly = copyOnly && column.keepsAll(span.first, span.second);
+        // the samples ask for them, and the lines then only copy. A table's
+        // first data set makes only the counts it holds, in the same order.
+        const bool inOrder = span.second - span.first < 2 * last;
+        if (inOrder && keyOf_[c] != static_cast<uint8_t>(ColumnValue::time) && column.madeNone()) {
+            column.touchCounts(span.first, span.second, false);
+            const bool kept = column.makeCountsOf(
+                keyOf_[c] == static_cast<uint8_t>(ColumnValue::temperature) ? counts0 : counts1,
+                last);
+            copyOnly = copyOnly && kept;
+        } else {
+            column.touchCounts(span.first, span.second, inOrder);
+            copyOnly = copyOnly && column.keepsAll(span.first, span.second);
+        }
         fixed = fixed && column.keptLength() != 0;
     }
     if (copyOnly) lines_ = fixed ? Lines::copyFixed : Lines::copy;

@@ -50,6 +50,15 @@ class ColumnTexts {
     // written keep their texts; with makeAll every text of them is made now.
     void touchCounts(int low, int high, bool makeAll);
 
+    // True before this table has made any text since its reset.
+    bool madeNone() const { return !madeAny_; }
+    // Makes the texts of the counts the samples hold, in the order of the
+    // counts, each once, after touchCounts over their span. A table's first
+    // data set makes only these, not every count of its span: a noisy
+    // length in high sensitivity holds 20,000 of the 55,000 counts between
+    // its extremes. True when each is then kept, so that lines only copy.
+    bool makeCountsOf(const int16_t* counts, int last);
+
     // True when every text of the counts low to high is in its slot, so
     // that the lines need only copy them.
     bool keepsAll(int low, int high) const {
@@ -104,6 +113,7 @@ class ColumnTexts {
     bool allKept_ = true;     // no text of made_ too long for its slot
     uint8_t keptLength_ = 0;  // of the first text kept
     bool keptLengthsDiffer_ = false;
+    bool madeAny_ = false;
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};

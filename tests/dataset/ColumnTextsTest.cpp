@@ -95,6 +95,11 @@ TEST(ColumnTexts, AKeptWorkspaceWritesWhatTheWritersWrite) {
         {4, 10.0f, Layout::comma, 1000},
         {4, 10.0f, Layout::comma, 20000},
         {4, 10.0f, Layout::comma, 1000},
+        // A table's first data set holding some of the counts of a wide
+        // span makes only those; the next makes the rest of its span.
+        {4, 3.0f, Layout::comma, 30000},
+        {4, 3.0f, Layout::comma, 30000},
+        {4, 3.0f, Layout::tab, 30000},
         // A batch as recorded: sampling times and sensitivities in turn, each
         // met again while its tables are kept, then more sampling times than
         // are kept, so that the oldest tables are made anew.
