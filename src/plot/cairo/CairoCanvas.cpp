@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "plot/cairo/BandedStroke.h"
 
@@ -79,12 +80,25 @@ void CairoCanvas::setPen(const Pen& pen) {
     }
 }
 
+void CairoCanvas::settle() {
+    if (!background_) return;
+    background_->finish();
+    background_ = nullptr;
+}
+
 void CairoCanvas::paintAll(const Rgb& colour) {
+    if (ImageFill* background = std::exchange(background_, nullptr)) {
+        const Rgb& painted = background->colour();
+        if (background->finish() && painted.red == colour.red && painted.green == colour.green &&
+            painted.blue == colour.blue)
+            return;
+    }
     cairo_set_source_rgb(cairo_, colour.red, colour.green, colour.blue);
     cairo_paint(cairo_);
 }
 
 void CairoCanvas::fill(const Path& path, const Paint& paint) {
+    settle();
     setPaint(paint);
     trace(path);
     cairo_fill(cairo_);
@@ -101,6 +115,7 @@ bool CairoCanvas::strokeInBands(const Path& path, const Pen& pen) {
 }
 
 void CairoCanvas::stroke(const Path& path, const Pen& pen) {
+    settle();
     setPen(pen);
     if (strokeInBands(path, pen)) return;
     trace(path);
@@ -108,6 +123,7 @@ void CairoCanvas::stroke(const Path& path, const Pen& pen) {
 }
 
 void CairoCanvas::fillAndStroke(const Path& path, const Paint& paint, const Pen& pen) {
+    settle();
     setPaint(paint);
     trace(path);
     cairo_fill_preserve(cairo_);
@@ -117,6 +133,7 @@ void CairoCanvas::fillAndStroke(const Path& path, const Paint& paint, const Pen&
 
 void CairoCanvas::drawText(std::string_view text, const TextStyle& style, const TextPlace& place,
                            const Rgb& colour) {
+    settle();
     const TextLayout& layout = layoutOf(text, style);
     cairo_set_source_rgb(cairo_, colour.red, colour.green, colour.blue);
     if (place.turned) {
@@ -127,6 +144,7 @@ void CairoCanvas::drawText(std::string_view text, const TextStyle& style, const 
 }
 
 void CairoCanvas::beginClip(const Rect& box) {
+    settle();
     cairo_save(cairo_);
     cairo_rectangle(cairo_, box.left, box.top, box.width(), box.height());
     cairo_clip(cairo_);

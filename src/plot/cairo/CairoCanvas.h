@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plot/PictureCanvas.h"
+#include "plot/cairo/ImageFill.h"
 #include "plot/cairo/TextLayout.h"
 
 namespace keldran::plot {
@@ -18,6 +19,9 @@ namespace keldran::plot {
 class CairoCanvas : public Canvas {
   public:
     explicit CairoCanvas(cairo_t* cairo) : cairo_(cairo) {}
+    // With the image's background being painted meanwhile: the first
+    // drawing waits for it, and a paint of its colour is then done.
+    CairoCanvas(cairo_t* cairo, ImageFill& background) : cairo_(cairo), background_(&background) {}
 
     TextExtent measureText(std::string_view text, const TextStyle& style) override;
     void paintAll(const Rgb& colour) override;
@@ -35,8 +39,10 @@ class CairoCanvas : public Canvas {
     bool strokeInBands(const Path& path, const Pen& pen);
     void setPaint(const Paint& paint);
     void setPen(const Pen& pen);
+    void settle();
 
     cairo_t* cairo_;
+    ImageFill* background_ = nullptr;
     // A picture has a few dozen labels; the tick labels tried while the
     // ticks are fitted are among them.
     std::map<std::tuple<std::string, double, bool>, std::unique_ptr<TextLayout>> layouts_;

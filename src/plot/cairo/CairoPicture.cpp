@@ -11,6 +11,7 @@
 #include "plot/PictureDrawing.h"
 #include "plot/PlotText.h"
 #include "plot/cairo/CairoCanvas.h"
+#include "plot/cairo/ImageFill.h"
 #include "plot/cairo/PngFile.h"
 #include "plot/cairo/TextLayout.h"
 
@@ -56,8 +57,15 @@ void draw(cairo_surface_t* surface, const PlotDescription& plot, const CurveSour
           PictureSize size) {
     check(cairo_surface_status(surface), "creating the surface");
     Context cairo(cairo_create(surface));
-    CairoCanvas canvas(cairo.get());
-    drawPlot(canvas, plot, curves, size.width, size.height);
+    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+        // A plot paints its background white before it draws.
+        ImageFill background(surface, kWhite);
+        CairoCanvas canvas(cairo.get(), background);
+        drawPlot(canvas, plot, curves, size.width, size.height);
+    } else {
+        CairoCanvas canvas(cairo.get());
+        drawPlot(canvas, plot, curves, size.width, size.height);
+    }
     check(cairo_status(cairo.get()), "drawing");
 }
 
