@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "export/ShortestText.h"
 #include "numtext/DecimalDigits.h"
@@ -32,16 +33,30 @@ struct ShortDecimal {
     int exponent;
 };
 
+// The count of trailing decimal zeros of a value above 0, and the value
+// without them: a halving search, as a value has up to 19 digits.
+int dropDecimalZeros(std::uint64_t& value) {
+    int zeros = 0;
+    for (const int step : {16, 8, 4, 2, 1})
+        if (value % kPowersOfTen[step] == 0) {
+            value /= kPowersOfTen[step];
+            zeros += step;
+        }
+    return zeros;
+}
+
 // A double reads back from any decimal in its rounding interval, a unit in
 // its last place wide. At the scale 10^scale at which that is 1 to 10
-// units, the interval holds one whole number or more, and every shortest
-// decimal is one of them: the one with the most trailing zeros, nearest to
-// the value. Scaled by 10^scale = 5^scale x 2^scale, the interval's ends and
-// the value are integers over a power of two, so shifts find them exactly;
-// the ends are odd over it, never whole, so whether a decimal on an end
-// reads back never arises. Returns false for a power of two (its interval
-// is narrower below), for magnitudes out of the products' reach (below
-// about 6e-11 or from 2^52) and where two candidates are equally near.
+// units, the interval holds one whole number or more, and at most one
+// multiple of ten. Scaled by 10^scale = 5^scale x 2^scale, the interval's
+// ends and the value are integers over a power of two, so shifts find them
+// exactly; the ends are odd over it, never whole, so whether a decimal on
+// an end reads back never arises. Where the interval holds a multiple of
+// ten, it alone has the fewest digits; else the shortest are its whole
+// numbers, and the nearest to the value is taken. Returns false for a power
+// of two (its interval is narrower below), for magnitudes out of the
+// products' reach (below about 6e-11 or from 2^52) and where two whole
+// numbers are equally near.
 bool shortestDecimal(std::uint64_t bits, ShortDecimal& result) {
     const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t fraction = bits & ((1ull << 52) - 1);
@@ -53,37 +68,33 @@ bool shortestDecimal(std::uint64_t bits, ShortDecimal& result) {
     const int shift = 1 - exponent - scale;  // the half-units' divisor: 2^shift, 1 to 60
     const Wide five = kPowersOfFive[static_cast<std::size_t>(scale)];
     const Wide centre = Wide{2 * significand} * five;
+    const auto lowest = static_cast<std::uint64_t>((centre - five) >> shift) + 1;
+    const auto highest = static_cast<std::uint64_t>((centre + five) >> shift);
+    if (std::uint64_t tens = highest - highest % 10; tens >= lowest) {
+        const int zeros = dropDecimalZeros(tens);
+        result = {tens, zeros - scale};
+        return true;
+    }
     const Wide rest = centre & ((Wide{1} << shift) - 1);
-    auto lowest = static_cast<std::uint64_t>((centre - five) >> shift) + 1;
-    auto highest = static_cast<std::uint64_t>((centre + five) >> shift);
-    auto digits = static_cast<std::uint64_t>(centre >> shift);
-    // Drops the last digit while a candidate of fewer digits lies in the
-    // interval, keeping the value's digits and what was dropped, for the
-    // rounding to the nearest.
-    int dropped = 0;
-    std::uint64_t lastDropped = 0;
-    bool droppedBelow = rest != 0;
-    while ((lowest + 9) / 10 <= highest / 10) {
-        lowest = (lowest + 9) / 10;
-        highest /= 10;
-        droppedBelow = droppedBelow || lastDropped != 0;
-        lastDropped = digits % 10;
-        digits /= 10;
-        ++dropped;
-    }
-    bool up;
-    if (dropped == 0) {
-        const Wide half = Wide{1} << (shift - 1);
-        if (rest == half) return false;
-        up = rest > half;
-    } else {
-        if (lastDropped == 5 && !droppedBelow) return false;
-        up = lastDropped >= 5;
-    }
+    const Wide half = Wide{1} << (shift - 1);
+    if (rest == half) return false;
+    const auto digits = static_cast<std::uint64_t>(centre >> shift);
     // The interval is as wide on either side of the value, so the nearest
-    // whole number is among the candidates.
-    result = {digits + (up ? 1 : 0), dropped - scale};
+    // whole number is in it.
+    result = {digits + (rest > half ? 1 : 0), -scale};
     return true;
+}
+
+// writeDigits for up to 19 digits: eight at a time from the right, each
+// eight in one register.
+void writeManyDigits(char* out, std::uint64_t value, int count) {
+    while (count > 8) {
+        count -= 8;
+        std::uint64_t eight = eightDigitBytes(value % 100000000) | 0x3030303030303030ull;
+        value /= 100000000;
+        std::memcpy(out + count, &eight, sizeof eight);
+    }
+    writeDigits(out, value, count);
 }
 
 // to_chars' plain form: fixed where it is no longer than the exponent form.
@@ -99,25 +110,25 @@ char* writeDecimal(char* out, bool negative, ShortDecimal d) {
     if (negative) *out++ = '-';
     if (fixedLength <= exponentLength) {
         if (d.exponent >= 0) {
-            writeDigits(out, d.digits, count);
+            writeManyDigits(out, d.digits, count);
             for (int z = 0; z < d.exponent; ++z) out[count + z] = '0';
             return out + count + d.exponent;
         }
         if (pointAt > 0) {
             const std::uint64_t unit = kPowersOfTen[-d.exponent];
-            writeDigits(out, d.digits / unit, pointAt);
+            writeManyDigits(out, d.digits / unit, pointAt);
             out[pointAt] = '.';
-            writeDigits(out + pointAt + 1, d.digits % unit, -d.exponent);
+            writeManyDigits(out + pointAt + 1, d.digits % unit, -d.exponent);
             return out + count + 1;
         }
         *out++ = '0';
         *out++ = '.';
         for (int z = 0; z < -pointAt; ++z) *out++ = '0';
-        writeDigits(out, d.digits, count);
+        writeManyDigits(out, d.digits, count);
         return out + count;
     }
     // The digits one place on, the first then moved before the point.
-    writeDigits(out + 1, d.digits, count);
+    writeManyDigits(out + 1, d.digits, count);
     out[0] = out[1];
     if (count > 1) {
         out[1] = '.';

@@ -199,7 +199,7 @@ TEST(ShortestText, FastDoubleTextsAreThoseOfToChars) {
         values.insert(values.end(),
                       {power, std::nextafter(power, 0.0), std::nextafter(power, INFINITY), -power});
     }
-    for (int i = 0; i < 500000; ++i) {
+    for (int i = 0; i < 2000000; ++i) {
         const uint64_t bits = random();
         // Half of them in the fast way's range, about 1e-12 to 1e17.
         const uint64_t pattern =
