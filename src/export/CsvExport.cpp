@@ -123,31 +123,59 @@ void CsvRowWriter::MadeTexts<Bytes>::clear() {
 }
 
 template <std::size_t Bytes>
+void CsvRowWriter::MadeTexts<Bytes>::allocate() {
+    if (index_) return;
+    index_.reset(static_cast<uint32_t*>(std::calloc(65536, sizeof(uint32_t))));
+    if (!index_) throw std::bad_alloc();
+    // Room for every key at once: its pages are taken as they are written,
+    // and no growth copies the slots.
+    slots_.reserve(65536);
+    made_.reserve(65536);
+}
+
+template <std::size_t Bytes>
+void CsvRowWriter::MadeTexts<Bytes>::store(uint16_t key, const char* text, std::size_t length) {
+    if (length == 0 || length >= sizeof(Slot)) return;
+    Slot& slot = slots_.emplace_back();
+    std::memcpy(slot.text, text, length);
+    slot.length = static_cast<uint8_t>(length);
+    made_.push_back(key);
+    index_[key] = static_cast<uint32_t>(slots_.size());
+}
+
+template <std::size_t Bytes>
 template <class Make>
 char* CsvRowWriter::MadeTexts<Bytes>::copy(char* out, uint16_t key, Make make) {
-    if (!index_) {
-        index_.reset(static_cast<uint32_t*>(std::calloc(65536, sizeof(uint32_t))));
-        if (!index_) throw std::bad_alloc();
-        // Room for every key at once: its pages are taken as they are
-        // written, and no growth copies the slots.
-        slots_.reserve(65536);
-        made_.reserve(65536);
-    }
+    allocate();
     if (const uint32_t at = index_[key]; at != 0) {
         const Slot& slot = slots_[at - 1];
         std::memcpy(out, &slot, sizeof slot);
         return out + slot.length;
     }
     char* end = make(out);
-    const auto length = static_cast<std::size_t>(end - out);
-    if (length != 0 && length < sizeof(Slot)) {
-        Slot& slot = slots_.emplace_back();
-        std::memcpy(slot.text, out, length);
-        slot.length = static_cast<uint8_t>(length);
-        made_.push_back(key);
-        index_[key] = static_cast<uint32_t>(slots_.size());
-    }
+    store(key, out, static_cast<std::size_t>(end - out));
     return end;
+}
+
+template <std::size_t Bytes>
+template <class Make>
+void CsvRowWriter::MadeTexts<Bytes>::makeInOrder(std::span<const int16_t> counts, Make make) {
+    allocate();
+    // A bit per count, its sign bit flipped: the words' order is the counts'.
+    std::vector<uint64_t> met(65536 / 64);
+    for (const int16_t count : counts) {
+        const unsigned bit = static_cast<uint16_t>(count) ^ 0x8000u;
+        met[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    for (std::size_t word = 0; word < met.size(); ++word)
+        for (uint64_t bits = met[word]; bits != 0; bits &= bits - 1) {
+            const auto key = static_cast<uint16_t>(
+                (word * 64 + static_cast<unsigned>(std::countr_zero(bits))) ^ 0x8000u);
+            if (index_[key] != 0) continue;
+            char text[Bytes + kMaxCsvRowBytes];
+            store(key, text,
+                  static_cast<std::size_t>(make(text, static_cast<int16_t>(key)) - text));
+        }
 }
 
 char* CsvRowWriter::copyLength(char* out, int16_t count1, double& value) {
@@ -169,6 +197,19 @@ char* CsvRowWriter::copyLength(char* out, int16_t count1, double& value) {
     return end;
 }
 
+char* CsvRowWriter::writeLengthStrain(char* out, int16_t count1) {
+    double length = 0;
+    out = copyLength(out, count1, length);
+    *out++ = ',';
+    return writeShortest(out, strainOfLength(length, initialLengthUm_));
+}
+
+void CsvRowWriter::makeAhead(std::span<const int16_t> counts1) {
+    if (initialLengthUm_ > 0)
+        lengthStrains_.makeInOrder(
+            counts1, [&](char* text, int16_t count1) { return writeLengthStrain(text, count1); });
+}
+
 char* CsvRowWriter::write(char* out, int16_t n, int16_t count0, int16_t count1) {
     out = std::to_chars(out, out + 6, n).ptr;
     *out++ = ',';
@@ -186,12 +227,8 @@ char* CsvRowWriter::write(char* out, int16_t n, int16_t count0, int16_t count1) 
     });
     *out++ = ',';
     if (initialLengthUm_ > 0) {
-        out = lengthStrains_.copy(out, static_cast<uint16_t>(count1), [&](char* text) {
-            double length = 0;
-            text = copyLength(text, count1, length);
-            *text++ = ',';
-            return writeShortest(text, strainOfLength(length, initialLengthUm_));
-        });
+        out = lengthStrains_.copy(out, static_cast<uint16_t>(count1),
+                                  [&](char* text) { return writeLengthStrain(text, count1); });
     } else {
         double length = 0;
         out = copyLength(out, count1, length);
@@ -246,14 +283,23 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
         appendOutput(output, headerLine.data(), headerLine.size());
         // Kept per thread, so that a batch makes its tables once.
         thread_local CsvRowWriter rows;
+        thread_local ScratchArray<int16_t> counts0, counts1;
         rows.restart(scaleInputsOf(header), header.TMAinitialLength);
-        channels.forEachSample(header.MeasDataPoint,
-                               [&](int16_t n, int16_t count0, int16_t count1) {
-                                   char* at = reserveOutput(output, kMaxCsvRowBytes);
-                                   char* end = rows.write(at, n, count0, count1);
-                                   toDialect(at, end, dialect);
-                                   commitOutput(output, end);
-                               });
+        const int16_t last = header.MeasDataPoint;
+        const auto count = static_cast<std::size_t>(std::max<int16_t>(last, 0));
+        if (count > 0) {
+            counts0.ensureSize(count);
+            counts1.ensureSize(count);
+            channels.readCounts(last, counts0.data(), counts1.data());
+            rows.makeAhead({counts1.data(), count});
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            char* at = reserveOutput(output, kMaxCsvRowBytes);
+            char* end =
+                rows.write(at, static_cast<int16_t>(i + 1), counts0.data()[i], counts1.data()[i]);
+            toDialect(at, end, dialect);
+            commitOutput(output, end);
+        }
         flushOutput(output);
     } catch (...) {
         (void)finishOutput(output);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ class CsvRowWriter {
     // The row of sample n of these counts: that of
     // writeCsvRow(scaleSample(n, count0, count1, inputs), initialLengthUm).
     char* write(char* out, int16_t n, int16_t count0, int16_t count1);
+    // Makes the texts of these length counts (the data set's, or some of
+    // them) ahead of the rows, in the counts' order, so that the rows find
+    // a count's neighbours beside it. Optional: write makes what is missing.
+    void makeAhead(std::span<const int16_t> counts1);
 
     // The texts by key (a count's bits, or n), each in a slot of its own
     // beside its neighbours' and copied whole: the row's room holds a slot
@@ -88,6 +93,9 @@ class CsvRowWriter {
       public:
         template <class Make>
         char* copy(char* out, uint16_t key, Make make);
+        // Makes the text of each count not made yet, in increasing order.
+        template <class Make>
+        void makeInOrder(std::span<const int16_t> counts, Make make);
         void clear();
 
       private:
@@ -98,6 +106,9 @@ class CsvRowWriter {
         struct FreeIndex {
             void operator()(uint32_t* index) const { std::free(index); }
         };
+        void allocate();
+        void store(uint16_t key, const char* text, std::size_t length);
+
         std::unique_ptr<uint32_t[], FreeIndex> index_;  // 65536: 0, or the slot's place + 1
         std::vector<Slot> slots_;
         std::vector<uint16_t> made_;  // the keys of slots_
@@ -130,6 +141,8 @@ class CsvRowWriter {
 
     // The length's text of count1 at out, its value in `value`.
     char* copyLength(char* out, int16_t count1, double& value);
+    // The length's text of count1, a comma and the strain's.
+    char* writeLengthStrain(char* out, int16_t count1);
 
     ScaleInputs inputs_;
     int16_t initialLengthUm_ = 0;

@@ -87,8 +87,11 @@ TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
     // the last data set must not leak into the next one's rows. More
     // sampling times and resolutions than it keeps tables for, so that
     // tables are cleared and made anew; each resolution met first with no
-    // strain, whose length values the strain then takes.
+    // strain, whose length values the strain then takes. Each data set once
+    // with some of its length counts made ahead (both ends of the counts'
+    // order among them, and one no row has), once with none.
     CsvRowWriter writer;
+    const int16_t ahead[] = {100, -32768, 32767, 0, 100};
     std::vector<ScaleInputs> runs = {
         {5, 0.002f}, {5, 0.002f}, {7, 0.1f}, {10, 0.002f}, {7, 0.002f}};
     for (int16_t samplingTime = 1; samplingTime <= 12; ++samplingTime)
@@ -96,17 +99,20 @@ TEST(CsvExport, WriterRowsEqualRowsMadeAlone) {
     runs.push_back({7, 0.1f});
     runs.push_back({-3, -0.5f});
     for (const ScaleInputs& inputs : runs)
-        for (int16_t length : {int16_t{0}, int16_t{5000}, int16_t{3}}) {
-            writer.restart(inputs, length);
-            int16_t n = 0;
-            for (const auto& c : counts) {
-                const SamplePoint p = scaleSample(++n, c[0], c[1], inputs);
-                char alone[kMaxCsvRowBytes], inRun[kMaxCsvRowBytes];
-                ASSERT_EQ(std::string(inRun, writer.write(inRun, n, c[0], c[1])),
-                          std::string(alone, writeCsvRow(alone, p, length)))
-                    << p.number << " " << inputs.samplingTime << " " << length;
+        for (int16_t length : {int16_t{0}, int16_t{5000}, int16_t{3}})
+            for (bool makeAhead : {true, false}) {
+                writer.restart(inputs, length);
+                if (makeAhead) writer.makeAhead(ahead);
+                int16_t n = 0;
+                for (const auto& c : counts) {
+                    const SamplePoint p = scaleSample(++n, c[0], c[1], inputs);
+                    char alone[kMaxCsvRowBytes], inRun[kMaxCsvRowBytes];
+                    ASSERT_EQ(std::string(inRun, writer.write(inRun, n, c[0], c[1])),
+                              std::string(alone, writeCsvRow(alone, p, length)))
+                        << p.number << " " << inputs.samplingTime << " " << length << " "
+                        << makeAhead;
+                }
             }
-        }
 }
 
 // The time from whole tenths against the text of the single it stands for:
