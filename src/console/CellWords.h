@@ -54,6 +54,56 @@ bool everyWord(const uint8_t* p, std::size_t size, Test test) {
     return i == size || test(load8(p + size - 8));
 }
 
+// Sixteen bytes at a time where a line is that long, as signed bytes: those
+// of 0x80 and above are below zero, so one comparison finds them and the
+// controls. The vectors' findings are gathered and asked once.
+using Bytes16 = int8_t __attribute__((vector_size(16)));
+
+inline Bytes16 load16(const uint8_t* bytes) {
+    Bytes16 x;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+// All ones in each byte where allAsciiText, or allSelfGlyphs, does not hold.
+inline Bytes16 notAsciiText16(Bytes16 x) {
+    return x < 0x20;
+}
+inline Bytes16 notSelfGlyph16(Bytes16 x) {
+    return (x < 0x20) | (x == 0x7F) | (x == 0x5C);
+}
+
+// What a line's bytes are, found in one pass: each a cell of its own by its
+// value alone (allAsciiText), and each its own glyph as well (allSelfGlyphs).
+struct LineBytes {
+    bool asciiText;
+    bool selfGlyphs;
+};
+
+inline LineBytes lineBytesOf(const uint8_t* p, std::size_t size) {
+    if (size >= 16) {
+        Bytes16 notAscii{}, notSelf{};
+        const auto gather = [&](Bytes16 x) {
+            notAscii |= notAsciiText16(x);
+            notSelf |= notSelfGlyph16(x);
+        };
+        std::size_t i = 0;
+        for (; i + 16 <= size; i += 16) gather(load16(p + i));
+        if (i != size) gather(load16(p + size - 16));
+        uint64_t halves[4];
+        std::memcpy(halves, &notAscii, sizeof notAscii);
+        std::memcpy(halves + 2, &notSelf, sizeof notSelf);
+        return {(halves[0] | halves[1]) == 0, (halves[2] | halves[3]) == 0};
+    }
+    if (size >= 8) return {everyWord(p, size, allAsciiText), everyWord(p, size, allSelfGlyphs)};
+    LineBytes kind{true, true};
+    for (std::size_t i = 0; i < size; ++i) {
+        kind.asciiText = kind.asciiText && p[i] >= 0x20 && p[i] <= 0x7F;
+        kind.selfGlyphs = kind.selfGlyphs && p[i] >= 0x20 && p[i] <= 0x7E && p[i] != 0x5C;
+    }
+    return kind;
+}
+
 // Eight single cells of the bytes of x in one colour, at out.
 inline void storeCells8(Cell* out, uint64_t x, uint8_t colour) {
     const uint64_t c = colour;

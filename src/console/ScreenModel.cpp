@@ -65,7 +65,7 @@ bool allSingles(const uint8_t* p, const uint8_t* end) {
 
 }  // namespace
 
-void ScreenListener::onLine(const uint8_t* bytes, int count, uint8_t colour) {
+void ScreenListener::onLine(const uint8_t* bytes, int count, uint8_t colour, bool) {
     Cell cells[kScreenColumns];
     for (int i = 0; i < count; ++i) cells[i] = Cell{bytes[i], colour, CellPart::single};
     if (count > 0) onRun(cells, bytes, count);
@@ -257,8 +257,9 @@ void ScreenModel::writeText(std::string_view text) {
     }
 }
 
-bool ScreenModel::canKeep(const uint8_t* bytes, std::size_t size) const {
-    return atKeptRowStart() && size <= kScreenColumns && allSingles(bytes, bytes + size);
+bool ScreenModel::canKeep(const uint8_t* bytes, std::size_t size, bool asciiText) const {
+    return atKeptRowStart() && size <= kScreenColumns &&
+           (asciiText || allSingles(bytes, bytes + size));
 }
 
 ScreenModel::LaterLine& ScreenModel::nextLaterLine(bool withText) {
@@ -270,7 +271,8 @@ ScreenModel::LaterLine& ScreenModel::nextLaterLine(bool withText) {
 
 void ScreenModel::writeLine(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    if (!canKeep(bytes, text.size())) {
+    const cellwords::LineBytes kind = cellwords::lineBytesOf(bytes, text.size());
+    if (!canKeep(bytes, text.size(), kind.asciiText)) {
         writeText(text);
         lineEnd();
         return;
@@ -281,7 +283,7 @@ void ScreenModel::writeLine(std::string_view text) {
     // An empty line may come with no bytes at all: memcpy wants a pointer.
     if (count > 0) std::memcpy(line.bytes.data(), bytes, text.size());
     line.size = static_cast<uint8_t>(count);
-    if (listener_) listener_->onLine(bytes, count, colour_);
+    if (listener_) listener_->onLine(bytes, count, colour_, kind.selfGlyphs);
 }
 
 void ScreenModel::writeLineLater(LineMaker make, const LineSeed& seed) {

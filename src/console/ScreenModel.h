@@ -40,8 +40,9 @@ class ScreenListener {
     }
     virtual void onLineEnd() = 0;
     // A line of single cells from a row's start, then its line end: as
-    // onRun of its cells (none when count is 0) and onLineEnd.
-    virtual void onLine(const uint8_t* bytes, int count, uint8_t colour);
+    // onRun of its cells (none when count is 0) and onLineEnd. selfGlyphs:
+    // every byte is printable ASCII but 0x5C, each its own glyph.
+    virtual void onLine(const uint8_t* bytes, int count, uint8_t colour, bool selfGlyphs);
     virtual void onCursorJump() = 0;  // locate, clear, home: the text flow is broken
     virtual void onBell() = 0;
 };
@@ -138,7 +139,7 @@ class ScreenModel {
         uint64_t withText = 0;
     };
     bool atKeptRowStart() const { return later_.count != 0 || (!pending_ && column_ == 1); }
-    bool canKeep(const uint8_t* bytes, std::size_t size) const;
+    bool canKeep(const uint8_t* bytes, std::size_t size, bool asciiText) const;
     LaterLine& nextLaterLine(bool withText);
     void settle() const {
         // Only a model written to has lines kept, so it is no const object.

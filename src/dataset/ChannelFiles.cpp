@@ -43,7 +43,7 @@ void openChannelFile(ChannelReader& reader, const std::string& hostPath) {
     reader.size = opened.value().size;
 }
 
-int16_t readChannelCount(ChannelReader& reader, int16_t n) {
+int16_t readChannelCountOfBlock(ChannelReader& reader, int16_t n) {
     if (n < 1) return 0;  // records are numbered from 1
     const uint64_t offset = 2 * static_cast<uint64_t>(static_cast<int32_t>(n) - 1);
     const uint64_t blockStart = offset - offset % kChannelBlockBytes;

@@ -36,7 +36,19 @@ void openChannelFile(ChannelReader& reader, const std::string& hostPath);
 
 // The count of record n (1 or more). A record beyond the end of the file reads
 // as 0; one cut after its first byte keeps that byte as the low byte.
-int16_t readChannelCount(ChannelReader& reader, int16_t n);
+int16_t readChannelCountOfBlock(ChannelReader& reader, int16_t n);
+// The same, inline while record n is in the block last read (records read
+// in turn, one sample at a time, are nearly always).
+inline int16_t readChannelCount(ChannelReader& reader, int16_t n) {
+    const uint64_t offset = 2 * static_cast<uint64_t>(static_cast<int32_t>(n) - 1);
+    // Below the block the difference wraps and is no less.
+    if (n < 1 || !reader.blockLoaded || offset - reader.blockOffset >= kChannelBlockBytes)
+        return readChannelCountOfBlock(reader, n);
+    const std::size_t at = static_cast<std::size_t>(offset - reader.blockOffset);
+    const unsigned low = reader.block[at];
+    const unsigned high = reader.block[at + 1];
+    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+}
 
 // The counts of records 1 to last (1 or more) into counts, read at once and
 // read as readChannelCount reads them; raises as readChannelCount does.

@@ -271,6 +271,28 @@ char* LayoutTexts::writeLines(char* out, const char* limit, int& n, int last,
     return out;
 }
 
+char* LayoutTexts::writeWatchedLine(char* out, int16_t n, int16_t count0, int16_t count1) {
+    const uint32_t keys[] = {static_cast<uint16_t>(n), static_cast<uint16_t>(count0),
+                             static_cast<uint16_t>(count1)};
+    for (int c = 0; c < columnCount_; ++c) {
+        ColumnTexts& column = *columns_[c];
+        const uint32_t key = keys[keyOf_[c]];
+        if (!watched_.keep[c]) {
+            out = column.write(out, key);
+            continue;
+        }
+        watched_.made[c] += column.keeps(key) ? 0 : 1;
+        out = column.put(out, key);
+    }
+    if (++watched_.lines % kWatchedStretch == 0) {
+        for (int c = 0; c < columnCount_; ++c) {
+            watched_.keep[c] = watched_.keep[c] && watched_.made[c] <= kMostOfAStretch;
+            watched_.made[c] = 0;
+        }
+    }
+    return out;
+}
+
 namespace {
 
 // The lowest and the highest of the counts.
@@ -345,6 +367,8 @@ void LayoutTexts::prepare(Layout layout, const ScaleInputs& inputs) {
     const LayoutWriters& writers = writersOf(layout);
     columnCount_ = writers.columnCount;
     lines_ = Lines::mayMake;
+    watched_ = {};
+    std::fill(std::begin(watched_.keep), std::end(watched_.keep), true);
     for (int c = 0; c < columnCount_; ++c) {
         const ColumnEnd end = c + 1 < columnCount_ ? ColumnEnd{{writers.separator, 0}, 1}
                                                    : ColumnEnd{{'\r', '\n'}, 2};

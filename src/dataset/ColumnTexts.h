@@ -81,6 +81,11 @@ class ColumnTexts {
         return out + slot.length;
     }
 
+    // Whether put of key copies a kept text rather than making it.
+    bool keeps(uint32_t key) const { return slots_ && slots_[key].length != 0; }
+    // The text of key made afresh and the column's end, as put writes them.
+    char* write(char* out, uint32_t key) const { return make(out, key); }
+
     struct Slot {
         char text[kSlotText];
         uint8_t length;  // with the column's end; 0: not yet made
@@ -145,6 +150,13 @@ class LayoutTexts {
         return out;
     }
 
+    // writeLine for lines written one at a time as their samples are read
+    // (a watched conversion). A column keeps its texts until most of those
+    // of a stretch of lines had to be made: counts that seldom repeat (the
+    // length's in high sensitivity) only miss the caches in their slots, so
+    // from then on that column's texts are made for each line.
+    char* writeWatchedLine(char* out, int16_t n, int16_t count0, int16_t count1);
+
     // Touches the slots samples 1 to last will use (ColumnTexts::touchCounts)
     // and notes whether their lines need only copy texts.
     void touchSlotsOf(const int16_t* counts0, const int16_t* counts1, int last);
@@ -176,6 +188,15 @@ class LayoutTexts {
     ColumnTexts tables_[kMaxLayoutColumns][kKeptTables];
     uint32_t lastUse_[kMaxLayoutColumns][kKeptTables] = {};
     uint32_t uses_ = 0;
+    static constexpr uint32_t kWatchedStretch = 1024;
+    static constexpr uint32_t kMostOfAStretch = kWatchedStretch * 3 / 4;
+    struct Watched {
+        uint32_t lines = 0;
+        uint32_t made[kMaxLayoutColumns] = {};
+        bool keep[kMaxLayoutColumns] = {};
+    };
+    Watched watched_;  // of the lines since prepare
+
     ColumnTexts* columns_[kMaxLayoutColumns] = {};
     uint8_t keyOf_[kMaxLayoutColumns] = {};
     int columnCount_ = 0;

@@ -33,19 +33,18 @@ void convertUnwatched(ChannelPair& channels, OutputWriter& output, LayoutTexts& 
 
 // With a watcher each sample is read, watched and written in turn, so that a
 // check point stops the conversion with every line before it written. The
-// line is written from the sample the watcher was given (the column tables'
-// lookups, spread over a megabyte each, cost more between two echoes), and
-// the watcher is shown it.
-void convertWatched(ChannelPair& channels, OutputWriter& output, Layout layout,
+// line is written into a buffer of its own first and shown to the watcher,
+// so that its echo comes before a failed write of the output.
+void convertWatched(ChannelPair& channels, OutputWriter& output, LayoutTexts& texts,
                     const ScaleInputs& inputs, int16_t last, SampleWatcher& watcher) {
     for (int16_t n = 1;; ++n) {
         watcher.beforeSample();
-        int16_t count0 = 0, count1 = 0;
-        channels.countsAt(n, count0, count1);
-        const SamplePoint p = scaleSample(n, count0, count1, inputs);
+        ReadSample sample{n, 0, 0, inputs};
+        channels.countsAt(n, sample.count0, sample.count1);
         char line[kMaxSampleLineBytes];
-        const auto size = static_cast<std::size_t>(writeSampleLine(line, p, layout) - line);
-        watcher.onSample(p, std::string_view(line, size));
+        const auto size = static_cast<std::size_t>(
+            texts.writeWatchedLine(line, n, sample.count0, sample.count1) - line);
+        watcher.onSample(sample, std::string_view(line, size));
         char* at = reserveOutput(output, kMaxSampleLineBytes);
         std::memcpy(at, line, size);
         commitOutput(output, at + size);
@@ -103,9 +102,9 @@ void convertSamples(ChannelPair& channels, OutputWriter& output, const Measureme
     // read when the loop starts, so 32767 ends normally.
     const int16_t last = header.MeasDataPoint;
     if (last < 1) return;
-    if (watcher) return convertWatched(channels, output, layout, inputs, last, *watcher);
     LayoutTexts& texts = workspace.textsOf(layout);
     texts.prepare(layout, inputs);
+    if (watcher) return convertWatched(channels, output, texts, inputs, last, *watcher);
     convertUnwatched(channels, output, texts, last, workspace);
 }
 

@@ -22,14 +22,14 @@ class SampleWatcher {
     virtual ~SampleWatcher() = default;
     virtual void beforeSample() = 0;  // before sample n is read
     // Before the sample's line, given, is written.
-    virtual void onSample(const SamplePoint& p, std::string_view line) = 0;
+    virtual void onSample(const ReadSample& sample, std::string_view line) = 0;
 };
 
 // Samples 1 to header.MeasDataPoint (as it stands when the loop starts) from
 // the open channel files into the output, after the layout's header line.
 // The lines come from the workspace's column texts; without a watcher both
-// channels are read whole first. The forms without a workspace use the
-// calling thread's own.
+// channels are read whole first, with one each sample is read in turn. The forms without a
+// workspace use the calling thread's own.
 void convertSamples(ChannelPair& channels, OutputWriter& output, const MeasurementHeader& header,
                     Layout layout, SampleWatcher* watcher, ConversionWorkspace& workspace);
 void convertSamples(ChannelPair& channels, OutputWriter& output, const MeasurementHeader& header,

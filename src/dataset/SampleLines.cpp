@@ -182,15 +182,17 @@ constexpr std::size_t kLengthWidth = fieldWidth(kFileLengthTemplate);
 // A comma line whose three fields fit: none is wider, none starts with "%".
 constexpr std::size_t kFittingCommaLine = kTimeWidth + kTemperatureWidth + kLengthWidth + 4;
 
-}  // namespace
+// Whether the line holds the fields of its sample's echo.
+bool holdsEchoFields(Layout layout, std::string_view line) {
+    return layout == Layout::comma && line.size() == kFittingCommaLine &&
+           line.find('%') == std::string_view::npos;
+}
 
-char* writeEchoOfLine(char* out, const SamplePoint& p, Layout layout, std::string_view line) {
-    if (layout != Layout::comma || line.size() != kFittingCommaLine ||
-        line.find('%') != std::string_view::npos)
-        return writeEchoText(out, p, layout);
+// The echo of a line that holds its fields, after its number's item.
+char* writeEchoFields(char* out, std::string_view numberItem, std::string_view line) {
     const char* field = line.data();
     out = put(out, "Nr.=");
-    out = writePrintItem(out, p.number);
+    out = put(out, numberItem);
     out = put(out, {field, kTimeWidth});
     field += kTimeWidth + 1;
     out = put(out, "  sec  ");
@@ -199,6 +201,42 @@ char* writeEchoOfLine(char* out, const SamplePoint& p, Layout layout, std::strin
     out = put(out, "  K  ");
     out = put(out, {field, kLengthWidth});
     return put(out, " um");
+}
+
+}  // namespace
+
+char* writeEchoOfLine(char* out, const SamplePoint& p, Layout layout, std::string_view line) {
+    if (!holdsEchoFields(layout, line)) return writeEchoText(out, p, layout);
+    char item[kMaxNumberText];
+    const auto size = static_cast<std::size_t>(writePrintItem(item, p.number) - item);
+    const std::string_view numberItem(item, size);
+    return writeEchoFields(out, numberItem, line);
+}
+
+char* LineEchoes::write(char* out, const ReadSample& sample, std::string_view line) {
+    if (!holdsEchoFields(layout_, line)) return writeEchoText(out, sample.point(), layout_);
+    countTo(sample.number);
+    return writeEchoFields(out, {item_, itemSize_}, line);
+}
+
+void LineEchoes::countTo(int16_t number) {
+    const bool next = itemSize_ != 0 && number_ > 0 && number == number_ + 1;
+    number_ = number;
+    if (!next) {
+        itemSize_ = static_cast<uint8_t>(writePrintItem(item_, number) - item_);
+        return;
+    }
+    // " 1239 " to " 1240 ", " 999 " to " 1000 ": the digits sit between the
+    // sign's blank and the item's blank.
+    int at = itemSize_ - 2;
+    while (at >= 1 && item_[at] == '9') item_[at--] = '0';
+    if (at >= 1) {
+        ++item_[at];
+        return;
+    }
+    item_[1] = '1';
+    item_[itemSize_ - 1] = '0';
+    item_[itemSize_++] = ' ';
 }
 
 }  // namespace keldran

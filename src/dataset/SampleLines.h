@@ -85,4 +85,22 @@ char* writeEchoText(char* out, const SamplePoint& p, Layout layout);
 // writeSampleLine wrote for p.
 char* writeEchoOfLine(char* out, const SamplePoint& p, Layout layout, std::string_view line);
 
+// writeEchoOfLine of samples as they are converted, numbered 1, 2, 3...: the
+// number's text is counted on from the last one, and the sample's values
+// are made only where its line does not hold the echo's fields.
+class LineEchoes {
+  public:
+    explicit LineEchoes(Layout layout) : layout_(layout) {}
+    char* write(char* out, const ReadSample& sample, std::string_view line);
+
+  private:
+    // writePrintItem of number_: a sign position, the digits and a blank.
+    void countTo(int16_t number);
+
+    Layout layout_;
+    int16_t number_ = 0;
+    uint8_t itemSize_ = 0;
+    char item_[kMaxNumberText] = {};
+};
+
 }  // namespace keldran

@@ -35,6 +35,16 @@ ScaleInputs scaleInputsOf(const MeasurementHeader& header);
 // Sample n (1 or more) from its channel-0 and channel-1 counts.
 SamplePoint scaleSample(int16_t n, int16_t count0, int16_t count1, const ScaleInputs& inputs);
 
+// A sample as read: its values are made only where they are needed (a
+// file's line comes from kept texts, an echo is often never seen).
+struct ReadSample {
+    int16_t number = 0;
+    int16_t count0 = 0;
+    int16_t count1 = 0;
+    ScaleInputs inputs;
+    SamplePoint point() const { return scaleSample(number, count0, count1, inputs); }
+};
+
 // The three values of scaleSample one by one: each depends on one count (or
 // on n) and the inputs alone, which lets a column's texts be kept by count.
 float sampleTime(int16_t n, int16_t samplingTime);

@@ -22,13 +22,13 @@ namespace keldran {
 namespace {
 
 // The echo of a sample in the layout, made from the sample kept in the seed.
-static_assert(std::is_trivially_copyable_v<SamplePoint> && sizeof(SamplePoint) <= sizeof(LineSeed));
+static_assert(std::is_trivially_copyable_v<ReadSample> && sizeof(ReadSample) <= sizeof(LineSeed));
 static_assert(kMaxSampleLineBytes <= kMaxMadeLine);
 template <Layout L>
 char* makeEcho(const LineSeed& seed, char* out) {
-    SamplePoint p;
-    std::memcpy(&p, seed.bytes, sizeof p);
-    return writeEchoText(out, p, L);
+    ReadSample sample;
+    std::memcpy(&sample, seed.bytes, sizeof sample);
+    return writeEchoText(out, sample.point(), L);
 }
 
 // Every sample is a check point of the interrupt and pause keys, and is
@@ -38,24 +38,24 @@ class SampleEcho : public SampleWatcher {
   public:
     SampleEcho(Console& console, Layout layout)
         : console_(console),
-          layout_(layout),
+          echoes_(layout),
           make_(layout == Layout::tab ? makeEcho<Layout::tab> : makeEcho<Layout::comma>) {}
     void beforeSample() override { keyCheckPoint(console_); }
-    void onSample(const SamplePoint& p, std::string_view line) override {
+    void onSample(const ReadSample& sample, std::string_view line) override {
         if (everyLineIsRead(console_)) {
             char text[kMaxSampleLineBytes];
-            const char* const end = writeEchoOfLine(text, p, layout_, line);
+            const char* const end = echoes_.write(text, sample, line);
             writeLine(console_, std::string_view(text, static_cast<std::size_t>(end - text)));
             return;
         }
         LineSeed seed;
-        std::memcpy(seed.bytes, &p, sizeof p);
+        std::memcpy(seed.bytes, &sample, sizeof sample);
         writeLineLater(console_, make_, seed);
     }
 
   private:
     Console& console_;
-    Layout layout_;
+    LineEchoes echoes_;
     LineMaker make_;
 };
 

@@ -37,8 +37,12 @@ void PlainStream::onRun(const Cell*, const uint8_t* bytes, int count) {
     lineHasText_ = true;
 }
 
-void PlainStream::onLine(const uint8_t* bytes, int count, uint8_t) {
-    appendGlyphs(bytes, count);
+void PlainStream::onLine(const uint8_t* bytes, int count, uint8_t, bool selfGlyphs) {
+    if (selfGlyphs) {
+        text_.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+    } else {
+        appendGlyphs(bytes, count);
+    }
     onLineEnd();
 }
 

@@ -14,7 +14,7 @@ class PlainStream : public ScreenListener {
     void onCells(const Cell* cells, int count) override;
     void onRun(const Cell* cells, const uint8_t* bytes, int count) override;
     void onLineEnd() override;
-    void onLine(const uint8_t* bytes, int count, uint8_t colour) override;
+    void onLine(const uint8_t* bytes, int count, uint8_t colour, bool selfGlyphs) override;
     void onCursorJump() override;  // a jump breaks the line, unless it is still empty
     void onBell() override {}
 

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -342,6 +343,39 @@ TEST(Conversion, TheEchoFromTheFileLineIsTheEchoOfTheSample) {
             const std::string_view want(exact, writeEchoText(exact, p, layout) - exact);
             const std::string_view got(ofLine, writeEchoOfLine(ofLine, p, layout, l) - ofLine);
             ASSERT_EQ(got, want) << l;
+        }
+    }
+}
+
+// Where every line is read, the echoes of a conversion count the sample
+// number on from the last one and take the fields from the file's line:
+// each the echo of its sample, for noisy drifting counts in both layouts,
+// several sampling times and both sensitivities, numbered 1 to 32767 in turn
+// (every carry into another digit) and then from wherever a number comes.
+TEST(Conversion, TheEchoesOfAConversionAreTheEchoesOfItsSamples) {
+    const ScaleInputs inputs[] = {{5, 0.002f}, {8, 0.1f}, {11, 0.002f}, {32767, 1e6f}};
+    const int16_t jumps[] = {1, 9, 10, 99, 100, 5000, 32766, 32767, 1, 2, 3, -5, -4, 0, 1};
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 20);
+    auto clamp = [](double v) {
+        return static_cast<int16_t>(std::fmax(-32768, std::fmin(32767, v)));
+    };
+    for (const ScaleInputs& in : inputs) {
+        for (Layout layout : {Layout::comma, Layout::tab}) {
+            LineEchoes echoes(layout);
+            auto check = [&](int16_t n) {
+                const ReadSample sample{n, clamp(3700 + n / 8.0 + noise(random)),
+                                        clamp(-20000 + 1.5 * n + 10 * noise(random)), in};
+                const SamplePoint p = sample.point();
+                char line[kMaxSampleLineBytes], exact[kMaxSampleLineBytes],
+                    echo[kMaxSampleLineBytes];
+                const std::string_view l(line, writeSampleLine(line, p, layout) - line);
+                const std::string_view want(exact, writeEchoText(exact, p, layout) - exact);
+                const std::string_view got(echo, echoes.write(echo, sample, l) - echo);
+                ASSERT_EQ(got, want) << n;
+            };
+            for (int n = 1; n <= 32767; ++n) check(static_cast<int16_t>(n));
+            for (const int16_t n : jumps) check(n);
         }
     }
 }

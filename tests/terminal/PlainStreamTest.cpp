@@ -69,6 +69,29 @@ TEST(PlainStream, AnOtherByteAnywhereInARunShowsItsGlyph) {
     }
 }
 
+// A line written whole goes in at once where every byte shows as itself;
+// one byte that does not, anywhere in a line of any length a row holds,
+// shows its glyph, as the same line in cells would.
+TEST(PlainStream, AWholeLineGivesEveryBytesGlyph) {
+    const uint8_t others[] = {0x5C, 0x7F, 0x80, 0xA0, 0xA1, 0xDF, 0xFD, 0xFF};
+    for (int length = 0; length <= 80; ++length) {
+        for (int at = -1; at < length; ++at) {
+            for (const uint8_t other : others) {
+                std::string line, expected;
+                for (int i = 0; i < length; ++i) {
+                    const auto byte = i == at ? other : static_cast<uint8_t>(0x20 + (i * 7) % 0x5F);
+                    line += static_cast<char>(byte);
+                    expected += byteGlyph(byte);
+                }
+                Plain p;
+                writeLine(p.console, line);
+                ASSERT_EQ(p.stream.text(), expected + "\n")
+                    << length << " " << at << " " << int(other);
+            }
+        }
+    }
+}
+
 TEST(PlainStream, ACursorJumpBreaksOnlyALineThatHasText) {
     Plain p;
     writeText(p.console, "Question ?");
