@@ -59,7 +59,8 @@ void raiseWorkbookFailure(const std::string& outputPath, int hostError, const st
 }
 
 void writeWorkbookThrough(KeldranXlsxWrite* write, int outputFd, const std::string& outputPath,
-                          const WorkbookContent& content, const std::string& scratchBeside) {
+                          const WorkbookContent& content, const std::string& scratchBeside,
+                          size_t partsInMemory) {
     std::vector<KeldranXlsxMetadataRow> metadata;
     metadata.reserve(content.metadataRows.size());
     for (const WorkbookMetadataRow& r : content.metadataRows)
@@ -80,7 +81,8 @@ void writeWorkbookThrough(KeldranXlsxWrite* write, int outputFd, const std::stri
     std::string scratchDirectory = std::filesystem::path(besidePath).parent_path().string();
     if (scratchDirectory.empty()) scratchDirectory = ".";
     const KeldranXlsxTarget target{outputName.c_str(), scratchDirectory.c_str(),
-                                   openScratchBesideOutput, const_cast<std::string*>(&besidePath)};
+                                   openScratchBesideOutput, const_cast<std::string*>(&besidePath),
+                                   partsInMemory};
     KeldranXlsxResult result{};
     write(&book, &target, &result);
     if (result.status != KELDRAN_XLSX_WRITTEN)

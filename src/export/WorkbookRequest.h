@@ -12,7 +12,8 @@ namespace keldran {
 
 // `write` is the module's entry (loaded, or linked into the program).
 void writeWorkbookThrough(KeldranXlsxWrite* write, int outputFd, const std::string& outputPath,
-                          const WorkbookContent& content, const std::string& scratchBeside);
+                          const WorkbookContent& content, const std::string& scratchBeside,
+                          size_t partsInMemory);
 
 // The Failure of a write to outputPath: the host's reason where there is one.
 [[noreturn]] void raiseWorkbookFailure(const std::string& outputPath, int hostError,

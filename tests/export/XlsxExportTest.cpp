@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "dataset/SampleSet.h"
 #include "export/ExportFixture.h"
@@ -33,12 +34,13 @@ json rowsByName(const json& metadata) {
 
 // Writes the workbook into a new file at `path` as the command does; the
 // Failure's text, or "" when it was written.
-std::string writeWorkbookAt(const std::filesystem::path& path, const WorkbookContent& content) {
+std::string writeWorkbookAt(const std::filesystem::path& path, const WorkbookContent& content,
+                            size_t partsInMemory = kWorkbookPartsInMemory) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return std::string("cannot open the test's file: ") + std::strerror(errno);
     std::string text;
     try {
-        writeXlsxWorkbook(fd, path.string(), content);
+        writeXlsxWorkbook(fd, path.string(), content, {}, partsInMemory);
     } catch (const Failure& f) {
         text = f.detail;
     }
@@ -127,6 +129,50 @@ int failScratchFiles(const char* path, int flags, mode_t mode) {
     return realSysCalls().open(path, flags, mode);
 }
 
+// The library's parts stay in memory up to a bound and go to files beyond
+// it, even in the middle of the data sheet: the same workbook, byte for
+// byte, whichever way. A part that must go to a file and cannot fails the
+// workbook; one that stays in memory needs no file.
+TEST(XlsxExport, PartsInMemoryOrInFilesMakeTheSameWorkbook) {
+    test::DiskDataSet set(1, 10, 100, 3000, 0);
+    const json metadata = exportMetadata(set.header, sourcesOf(set));
+    const WorkbookContent content = workbookContent(set.expected, set.header, metadata);
+    struct Case {
+        const char* what;
+        size_t partsInMemory;
+        bool scratchFilesFail;
+        std::string error;  // "" for the same bytes as parts in files
+    };
+    const std::string noRoom = ": " + hostErrorText(ENOSPC);
+    const Case cases[] = {
+        {"all in memory", kWorkbookPartsInMemory, false, ""},
+        {"all in memory, no file to be had", kWorkbookPartsInMemory, true, ""},
+        {"the data sheet goes to a file on its way", 128 * 1024, false, ""},
+        {"a small bound and no file to be had", 128 * 1024, true, noRoom},
+        {"one chunk; the rest in files", 64 * 1024, false, ""},
+    };
+    for (const Case& c : cases) {
+        // The core properties name the second the workbook was made.
+        for (time_t before = 0; before != std::time(nullptr);) {
+            before = std::time(nullptr);
+            ASSERT_EQ(writeWorkbookAt(set.dir / "FILES.xlsx", content, 0), "");
+            test::SysCallsGuard guard;
+            if (c.scratchFilesFail) guard.calls().open = failScratchFiles;
+            const std::string error = writeWorkbookAt(set.dir / "CASE.xlsx", content, c.partsInMemory);
+            if (!c.error.empty()) {
+                EXPECT_EQ(error, "cannot write output file " + (set.dir / "CASE.xlsx").string() +
+                                     c.error)
+                    << c.what;
+                break;
+            }
+            ASSERT_EQ(error, "") << c.what;
+            if (before != std::time(nullptr)) continue;
+            EXPECT_EQ(test::readFile(set.dir / "CASE.xlsx"), test::readFile(set.dir / "FILES.xlsx"))
+                << c.what;
+        }
+    }
+}
+
 // Failures inside the module arrive with their reason, as the Failure of a
 // write to the output; the library's own messages (raw names and all) never
 // reach stderr.
@@ -164,7 +210,7 @@ TEST(XlsxExport, FailuresInsideTheModuleArriveWithTheirReason) {
          [&] {
              test::SysCallsGuard guard;
              guard.calls().open = failScratchFiles;
-             return writeWorkbookAt(set.dir / "PARTS.xlsx", content);
+             return writeWorkbookAt(set.dir / "PARTS.xlsx", content, 0);
          },
          "cannot write output file " + (set.dir / "PARTS.xlsx").string() + ": " +
              hostErrorText(ENOSPC)},

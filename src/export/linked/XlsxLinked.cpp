@@ -8,8 +8,9 @@ extern "C" KeldranXlsxWrite keldran_xlsx_write;
 namespace keldran {
 
 void writeXlsxWorkbook(int outputFd, const std::string& outputPath, const WorkbookContent& content,
-                       const std::string& scratchBeside) {
-    writeWorkbookThrough(keldran_xlsx_write, outputFd, outputPath, content, scratchBeside);
+                       const std::string& scratchBeside, size_t partsInMemory) {
+    writeWorkbookThrough(keldran_xlsx_write, outputFd, outputPath, content, scratchBeside,
+                         partsInMemory);
 }
 
 }  // namespace keldran

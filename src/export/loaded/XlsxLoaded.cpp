@@ -7,12 +7,12 @@
 namespace keldran {
 
 void writeXlsxWorkbook(int outputFd, const std::string& outputPath, const WorkbookContent& content,
-                       const std::string& scratchBeside) {
+                       const std::string& scratchBeside, size_t partsInMemory) {
     std::string error;
     auto* write = reinterpret_cast<KeldranXlsxWrite*>(
         moduleSymbol("keldran-xlsx", KELDRAN_XLSX_WRITE_SYMBOL, error));
     if (!write) raiseWorkbookFailure(outputPath, 0, "cannot load the workbook module: " + error);
-    writeWorkbookThrough(write, outputFd, outputPath, content, scratchBeside);
+    writeWorkbookThrough(write, outputFd, outputPath, content, scratchBeside, partsInMemory);
 }
 
 }  // namespace keldran

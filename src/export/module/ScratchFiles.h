@@ -1,6 +1,7 @@
-// Where libxlsxwriter keeps a workbook's parts before it zips them: files
-// the program lends (no name, beside the output), each watched for a failed
-// write, which the library itself would not notice.
+// Where libxlsxwriter keeps a workbook's parts before it zips them: memory
+// up to the target's parts_in_memory, then files the program lends (no name,
+// beside the output), each watched for a failed write, which the library
+// itself would not notice.
 #pragma once
 
 #include <cstdio>
@@ -11,11 +12,11 @@
 
 namespace keldran::xlsx {
 
-// While one lives, the library's parts on this thread come from the
-// target's open_scratch; the first failure of such a file is kept. A part
-// the library never closed (it closes a sheet's row file only when it gets
-// as far as zipping that sheet) is closed when this goes, after the
-// workbook is freed.
+// While one lives, the library's parts on this thread are kept here, in
+// memory or in files from the target's open_scratch; the first failure of
+// such a file is kept. A part the library never closed (it closes a sheet's
+// row file only when it gets as far as zipping that sheet) is closed when
+// this goes, after the workbook is freed.
 class ScratchFiles {
   public:
     explicit ScratchFiles(const KeldranXlsxTarget& target);
@@ -30,6 +31,15 @@ class ScratchFiles {
     }
     const KeldranXlsxTarget& target() const { return target_; }
 
+    // Room for `bytes` more of the parts in memory, within the target's
+    // parts_in_memory; taken if there is.
+    bool takeMemory(size_t bytes) {
+        if (bytes > target_.parts_in_memory - inMemory_) return false;
+        inMemory_ += bytes;
+        return true;
+    }
+    void releaseMemory(size_t bytes) { inMemory_ -= bytes; }
+
     void opened(void* part, std::FILE* stream) { open_.emplace_back(part, stream); }
     void closed(void* part);
 
@@ -37,6 +47,7 @@ class ScratchFiles {
     const KeldranXlsxTarget& target_;
     ScratchFiles* outer_;
     int firstError_ = 0;
+    size_t inMemory_ = 0;
     std::vector<std::pair<void*, std::FILE*>> open_;
 };
 

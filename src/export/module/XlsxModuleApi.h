@@ -55,14 +55,17 @@ typedef struct KeldranXlsxWorkbook {
 } KeldranXlsxWorkbook;
 
 /* Where the workbook goes. The module opens output_path and writes the
-   whole file there; its parts before they are zipped go to files from
-   open_scratch (a descriptor open for reading and writing with no name, or
-   minus an errno), or, with no open_scratch, to scratch_directory. */
+   whole file there. Its parts before they are zipped stay in memory up to
+   parts_in_memory bytes in all, then go to files from open_scratch (a
+   descriptor open for reading and writing with no name, or minus an
+   errno). With no open_scratch, or where the library is linked in
+   statically (Windows), they all go to scratch_directory. */
 typedef struct KeldranXlsxTarget {
     const char* output_path;
     const char* scratch_directory;
     int (*open_scratch)(void* host);
     void* host;
+    size_t parts_in_memory;
 } KeldranXlsxTarget;
 
 enum KeldranXlsxStatus {

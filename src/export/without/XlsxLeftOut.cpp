@@ -6,7 +6,7 @@
 namespace keldran {
 
 void writeXlsxWorkbook(int, const std::string& outputPath, const WorkbookContent&,
-                       const std::string&) {
+                       const std::string&, size_t) {
     raiseWorkbookFailure(outputPath, 0,
                          "this build was made without libxlsxwriter, which writes the workbooks");
 }
