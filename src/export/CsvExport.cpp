@@ -276,6 +276,11 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
                       CsvDialect dialect) {
     ChannelPair channels(channel0Path, channel1Path);
     OutputWriter output;
+    // Large, as a conversion's: each write costs the file system a fixed
+    // share. Kept per thread from the last data set.
+    thread_local ScratchArray<char> outputBuffer;
+    outputBuffer.ensureSize(kUnwatchedOutputBytes);
+    output.buffer.swap(outputBuffer);
     attachOutput(output, outputFd, outputName);
     try {
         std::string headerLine(kCsvHeaderLine);
@@ -305,6 +310,7 @@ void exportCsvDataSet(const MeasurementHeader& header, const std::string& channe
         (void)finishOutput(output);
         throw;
     }
+    output.buffer.swap(outputBuffer);
     if (const HostStatus written = finishOutput(output); !written.ok())
         raiseWriteFailure(output, written.error());
 }

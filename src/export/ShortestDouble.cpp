@@ -87,7 +87,7 @@ bool shortestDecimal(std::uint64_t bits, ShortDecimal& result) {
 
 // writeDigits for up to 19 digits: eight at a time from the right, each
 // eight in one register.
-void writeManyDigits(char* out, std::uint64_t value, int count) {
+[[gnu::always_inline]] inline void writeManyDigits(char* out, std::uint64_t value, int count) {
     while (count > 8) {
         count -= 8;
         std::uint64_t eight = eightDigitBytes(value % 100000000) | 0x3030303030303030ull;
