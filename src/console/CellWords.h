@@ -65,12 +65,9 @@ inline Bytes16 load16(const uint8_t* bytes) {
     return x;
 }
 
-// All ones in each byte where allAsciiText, or allSelfGlyphs, does not hold.
+// All ones in each byte where allAsciiText does not hold.
 inline Bytes16 notAsciiText16(Bytes16 x) {
     return x < 0x20;
-}
-inline Bytes16 notSelfGlyph16(Bytes16 x) {
-    return (x < 0x20) | (x == 0x7F) | (x == 0x5C);
 }
 
 // What a line's bytes are, found in one pass: each a cell of its own by its
@@ -82,18 +79,21 @@ struct LineBytes {
 
 inline LineBytes lineBytesOf(const uint8_t* p, std::size_t size) {
     if (size >= 16) {
-        Bytes16 notAscii{}, notSelf{};
-        const auto gather = [&](Bytes16 x) {
+        // The bytes below 0x20 or above 0x7F; then 0x7F and 0x5C, which are
+        // text but other glyphs.
+        Bytes16 notAscii{}, otherGlyph{};
+        const std::size_t last = size - 16;
+        for (std::size_t i = 0;; i += 16) {
+            const Bytes16 x = load16(p + (i < last ? i : last));
             notAscii |= notAsciiText16(x);
-            notSelf |= notSelfGlyph16(x);
-        };
-        std::size_t i = 0;
-        for (; i + 16 <= size; i += 16) gather(load16(p + i));
-        if (i != size) gather(load16(p + size - 16));
+            otherGlyph |= (x == 0x7F) | (x == 0x5C);
+            if (i >= last) break;
+        }
         uint64_t halves[4];
         std::memcpy(halves, &notAscii, sizeof notAscii);
-        std::memcpy(halves + 2, &notSelf, sizeof notSelf);
-        return {(halves[0] | halves[1]) == 0, (halves[2] | halves[3]) == 0};
+        std::memcpy(halves + 2, &otherGlyph, sizeof otherGlyph);
+        const bool asciiText = (halves[0] | halves[1]) == 0;
+        return {asciiText, asciiText && (halves[2] | halves[3]) == 0};
     }
     if (size >= 8) return {everyWord(p, size, allAsciiText), everyWord(p, size, allSelfGlyphs)};
     LineBytes kind{true, true};
