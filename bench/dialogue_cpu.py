@@ -8,12 +8,13 @@ DIR holds the data set NAME (.DM, .0, .1). Each round runs, in this order:
 (a pipe read to its end), and the dialogue in a terminal of 80 x 25 (a pty
 whose output is read as it comes); each time the .TMA is compared with the
 one convert wrote. The CPU time is the user and system time of the keldran
-process (wait4), so the reading of the output is not in it. Prints
+process (wait4), so the reading of the output is not in it; all three are
+started alike, by posix_spawn (a fork of this Python would charge the
+copying of its pages, some 3 ms, to the dialogue's runs). Prints
 "name median-ms" per run of the three, after five rounds to warm up.
 """
 import fcntl
 import os
-import pty
 import statistics
 import struct
 import sys
@@ -52,16 +53,24 @@ def dialogue_env(directory):
     return env
 
 
+def spawn_in(directory, keldran, env, **kwargs):
+    # Every run is started by posix_spawn, as convert's is: a fork of this
+    # Python would charge the copying of its pages to the program's CPU.
+    here = os.getcwd()
+    os.chdir(directory)
+    try:
+        return os.posix_spawn(keldran, [keldran], env, **kwargs)
+    finally:
+        os.chdir(here)
+
+
 def run_piped(keldran, directory, keys):
     keys_r, keys_w = os.pipe()
     out_r, out_w = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        os.dup2(keys_r, 0)
-        os.dup2(out_w, 1)
-        os.dup2(out_w, 2)
-        os.chdir(directory)
-        os.execve(keldran, [keldran], dialogue_env(directory))
+    pid = spawn_in(directory, keldran, dialogue_env(directory),
+                   file_actions=[(os.POSIX_SPAWN_DUP2, keys_r, 0),
+                                 (os.POSIX_SPAWN_DUP2, out_w, 1),
+                                 (os.POSIX_SPAWN_DUP2, out_w, 2)])
     os.close(keys_r)
     os.close(out_w)
     os.write(keys_w, keys)
@@ -75,11 +84,15 @@ def run_piped(keldran, directory, keys):
 
 
 def run_terminal(keldran, directory, keys):
-    pid, master = pty.fork()
-    if pid == 0:
-        os.chdir(directory)
-        os.execve(keldran, [keldran], dialogue_env(directory))
+    master, slave = os.openpty()
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    # A session of its own whose controlling terminal is the pty, opened
+    # after setsid.
+    pid = spawn_in(directory, keldran, dialogue_env(directory), setsid=True,
+                   file_actions=[(os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
+                                 (os.POSIX_SPAWN_DUP2, 0, 1),
+                                 (os.POSIX_SPAWN_DUP2, 0, 2)])
+    os.close(slave)
     # The keys one answer at a time, each once the screen that asks for it
     # has had time to come: a terminal's keys come as typed.
     for key in keys:
@@ -111,6 +124,7 @@ def same(a, b):
 
 def main():
     keldran, directory, name, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+    keldran = os.path.abspath(keldran)  # the dialogue runs start in DIR
     out = os.path.join(directory, "convert-out")
     os.makedirs(out, exist_ok=True)
     reference = os.path.join(out, name + ".TMA")
