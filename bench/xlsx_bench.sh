@@ -4,11 +4,13 @@
 # sensitivities): one workbook next to openpyxl writing the same cells
 # (bench/peers/xlsx_openpyxl.py, its cells compared with keldran's first),
 # eight at -j 1 and -j 4 on four cores (taskset -c 0-3), and the peak
-# memory. Interleaved rounds (bench/rounds.py). Not part of `make test`.
+# memory; beside -j 4, the eight as four processes at a time (xargs -P 4),
+# what the cores themselves give. Interleaved rounds (bench/rounds.py). Not
+# part of `make test`.
 #
 #   bench/xlsx_bench.sh [BUILD_DIR]   (default: build-bench)
 #
-# Needs numpy and openpyxl for /usr/bin/python3, taskset and /usr/bin/time.
+# Needs numpy and openpyxl for /usr/bin/python3, taskset, xargs and /usr/bin/time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +27,7 @@ mkdir -p "$WORK/rec" "$WORK/one" "$WORK/ref"
 cp "$WORK"/rec/D0003.* "$WORK/one/"
 ONE=$WORK/one/D0003
 EIGHT=$(ls "$WORK"/rec/*.DM | tr '\n' ' ')
+ls "$WORK"/rec/*.DM >"$WORK/eight"
 
 # The peer writes keldran's cells; both workbooks must hold the same ones.
 "$KELDRAN" export -q -f xlsx -o "$WORK/ref" "$ONE"
@@ -44,6 +47,10 @@ COMMANDS=$WORK/commands
         printf 'xlsx-8-j%s\trm -rf %s; mkdir %s\t%s\n' "$j" "$WORK/o8" "$WORK/o8" \
             "taskset -c 0-3 $KELDRAN export -q -f xlsx -j $j -o $WORK/o8 $EIGHT"
     done
+    # The most four workers can gain here: the eight as eight processes, four
+    # at a time, which share nothing but the cores, their caches and clocks.
+    printf 'xlsx-8-p4\trm -rf %s; mkdir %s\t%s\n' "$WORK/o8" "$WORK/o8" \
+        "taskset -c 0-3 xargs -a $WORK/eight -P 4 -n 1 $KELDRAN export -q -f xlsx -o $WORK/o8"
 } >"$COMMANDS"
 declare -A MS
 while read -r name median; do MS[$name]=$median; done < <("$PYTHON" bench/rounds.py "$COMMANDS" "$ROUNDS")
@@ -54,6 +61,8 @@ awk -v k="${MS[xlsx-1]}" -v p="${MS[openpyxl-1]}" \
     'BEGIN { printf "%-40s %8.1f ms  openpyxl %8.1f ms  %5.2fx  (goal <= 0.15x)\n", "one workbook", k, p, k / p }'
 awk -v a="${MS[xlsx-8-j1]}" -v b="${MS[xlsx-8-j4]}" \
     'BEGIN { printf "%-40s %8.1f ms  -j 4     %8.1f ms  %5.2fx  (goal >= 3x)\n", "eight workbooks on 4 cores, -j 1", a, b, a / b }'
+awk -v a="${MS[xlsx-8-j1]}" -v b="${MS[xlsx-8-j4]}" -v p="${MS[xlsx-8-p4]}" \
+    'BEGIN { printf "%-40s %8.1f ms  -j 4     %8.1f ms  %5.2fx  (-j 1 against them %.2fx)\n", "the eight as four processes at a time", p, b, b / p, a / p }'
 # Whether a lock or shared state holds the workers back: the CPU time of the
 # eight at both counts, and how often the -j 4 run waited (blocked, as on a
 # lock or the disk) and was preempted (its cores given to other work). The
