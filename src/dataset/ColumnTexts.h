@@ -188,7 +188,7 @@ class LayoutTexts {
     ColumnTexts tables_[kMaxLayoutColumns][kKeptTables];
     uint32_t lastUse_[kMaxLayoutColumns][kKeptTables] = {};
     uint32_t uses_ = 0;
-    static constexpr uint32_t kWatchedStretch = 1024;
+    static constexpr uint32_t kWatchedStretch = 256;
     static constexpr uint32_t kMostOfAStretch = kWatchedStretch * 3 / 4;
     struct Watched {
         uint32_t lines = 0;
