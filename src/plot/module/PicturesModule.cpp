@@ -1,6 +1,8 @@
 // The entries of the picture module (keldran-pictures): what the program
 // loads when it draws a PNG or a PDF. Every entry catches all: no exception
 // leaves the module.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -80,9 +82,19 @@ class CurvesFromCaller {
     PlotSeries current_;
 };
 
+// A picture's threads (its bands, the pieces of its PNG, the background)
+// would each take a memory pool of the C library of their own, and each
+// pool keeps the peak of what a band's stroke needed: a plot of a thousand
+// curves took half as much memory again as one. Two pools keep it flat.
+void shareMemoryPools() {
+    static const bool shared = mallopt(M_ARENA_MAX, 2) == 1;
+    (void)shared;
+}
+
 int render(const KeldranPicturePlot* plot, KeldranPictureCurve* curve, void* curveContext,
            int format, int width, int height, KeldranPictureSink* sink, void* sinkContext,
            char* message, size_t messageSize) {
+    shareMemoryPools();
     PictureSize size{width, height};
     if (!pictureSizeFits(size) ||
         (format != KELDRAN_PICTURE_PNG && format != KELDRAN_PICTURE_PDF)) {
