@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 
 // Where the library is a shared library of the C library with fopencookie
 // (glibc), the module stands in for its lxw_tmpfile; elsewhere (linked in
@@ -141,7 +142,12 @@ ssize_t writePart(void* cookie, const char* buffer, size_t size) {
         return 0;
     }
     if (!part->file && staysInMemory(*part, size)) {
-        copyIn(*part, buffer, size);
+        try {
+            copyIn(*part, buffer, size);
+        } catch (const std::bad_alloc&) {  // no exception crosses the C library's frames
+            part->owner->keepError(ENOMEM);
+            return 0;
+        }
         return static_cast<ssize_t>(size);
     }
     // A failure is the stream's error; the library does not look, we do.
@@ -176,17 +182,17 @@ int closePart(void* cookie) {
 }
 
 std::FILE* lentPart(ScratchFiles& owner) {
-    auto* part = new Part;
+    auto part = std::make_unique<Part>();
     part->owner = &owner;
-    std::FILE* stream = fopencookie(part, "w+", {readPart, writePart, seekPart, closePart});
+    owner.roomForOneMore();
+    std::FILE* stream = fopencookie(part.get(), "w+", {readPart, writePart, seekPart, closePart});
     if (!stream) {
         owner.keepError(errno);
-        delete part;
         return nullptr;
     }
     // Only the thread writing the workbook uses its parts: no lock a call.
     __fsetlocking(stream, FSETLOCKING_BYCALLER);
-    owner.opened(part, stream);
+    owner.opened(part.release(), stream);
     return stream;
 }
 
@@ -224,6 +230,11 @@ void ScratchFiles::closed(void* part) {
 extern "C" __attribute__((visibility("default"))) std::FILE* lxw_tmpfile(char* tmpdir) {
     keldran::xlsx::ScratchFiles* owner = keldran::xlsx::current;
     if (!owner || !owner->target().open_scratch) return tmpfileplus(tmpdir, nullptr, nullptr, 0);
-    return keldran::xlsx::lentPart(*owner);
+    try {
+        return keldran::xlsx::lentPart(*owner);
+    } catch (const std::bad_alloc&) {  // no exception crosses the library's frames
+        owner->keepError(ENOMEM);
+        return nullptr;
+    }
 }
 #endif

@@ -40,6 +40,10 @@ class ScratchFiles {
     }
     void releaseMemory(size_t bytes) { inMemory_ -= bytes; }
 
+    // Makes sure that the next opened() cannot fail.
+    void roomForOneMore() {
+        if (open_.size() == open_.capacity()) open_.reserve(2 * open_.size() + 4);
+    }
     void opened(void* part, std::FILE* stream) { open_.emplace_back(part, stream); }
     void closed(void* part);
 
