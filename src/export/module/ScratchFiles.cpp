@@ -163,7 +163,10 @@ int seekPart(void* cookie, off64_t* offset, int whence) {
         return 0;
     }
     const off64_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? part->at : part->size;
+    // The library does not look at rewind's failure: the workbook fails
+    // rather than read on from where it is.
     if (from + *offset < part->base || from + *offset > part->size) {
+        part->owner->keepError(ESPIPE);
         errno = EINVAL;
         return -1;
     }
