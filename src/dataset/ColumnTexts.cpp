@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "dataset/HeldCounts.h"
+
 namespace keldran {
 
 namespace {
@@ -39,7 +41,6 @@ void ColumnTexts::reset(const LayoutColumn& column, ColumnEnd end, std::size_t k
         touched_ = {-32768, 32767};
     }
     made_ = {};
-    madeAny_ = false;
     allKept_ = true;
     keptLength_ = 0;
     keptLengthsDiffer_ = false;
@@ -139,7 +140,6 @@ char* ColumnTexts::fill(char* out, uint32_t key) {
     const char* end = make(text, key);
     const auto length = static_cast<std::size_t>(end - text);
     std::memcpy(out, text, length);
-    madeAny_ = true;
     keep(key, text, length);
     return out + length;
 }
@@ -161,7 +161,6 @@ void ColumnTexts::keep(uint32_t key, const char* text, std::size_t length) {
 
 void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
     char text[kMaxNumberText] = {};
-    madeAny_ = true;
     for (uint32_t key = low; key <= high; ++key)
         if (slots_[key].length == 0)
             keep(key, text, static_cast<std::size_t>(make(text, key) - text));
@@ -169,20 +168,12 @@ void ColumnTexts::makeMissing(uint32_t low, uint32_t high) {
 
 bool ColumnTexts::makeCountsOf(const int16_t* counts, int last) {
     if (!slots_) return false;
-    constexpr std::size_t kWords = kCountKeys / 64;
-    uint64_t held[kWords] = {};
-    for (int i = 0; i < last; ++i) {
-        const auto key = static_cast<uint16_t>(counts[i]);
-        held[key / 64] |= uint64_t{1} << (key % 64);
-    }
     char text[kMaxNumberText] = {};
-    madeAny_ = true;
-    for (std::size_t word = 0; word < kWords; ++word)
-        for (uint64_t bits = held[word]; bits != 0; bits &= bits - 1) {
-            const auto key = static_cast<uint32_t>(word * 64 + std::countr_zero(bits));
-            if (slots_[key].length == 0)
-                keep(key, text, static_cast<std::size_t>(make(text, key) - text));
-        }
+    forEachHeldCount({counts, static_cast<std::size_t>(last)}, [&](int16_t count) {
+        const uint32_t key = static_cast<uint16_t>(count);
+        if (slots_[key].length == 0)
+            keep(key, text, static_cast<std::size_t>(make(text, key) - text));
+    });
     return allKept_;
 }
 

@@ -51,7 +51,8 @@ class ColumnTexts {
     void touchCounts(int low, int high, bool makeAll);
 
     // True before this table has made any text since its reset.
-    bool madeNone() const { return !madeAny_; }
+    // (Every text made is kept, or marks the table as holding one too long.)
+    bool madeNone() const { return keptLength_ == 0 && allKept_; }
     // Makes the texts of the counts the samples hold, in the order of the
     // counts, each once, after touchCounts over their span. A table's first
     // data set makes only these, not every count of its span: a noisy
@@ -118,7 +119,6 @@ class ColumnTexts {
     bool allKept_ = true;     // no text of made_ too long for its slot
     uint8_t keptLength_ = 0;  // of the first text kept
     bool keptLengthsDiffer_ = false;
-    bool madeAny_ = false;
     bool set_ = false;
     std::size_t keyCount_ = 0;
     LayoutColumn column_{};

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "dataset/ChannelPair.h"
+#include "dataset/HeldCounts.h"
 #include "dataset/OutputWriter.h"
 
 namespace keldran {
@@ -161,21 +162,12 @@ template <std::size_t Bytes>
 template <class Make>
 void CsvRowWriter::MadeTexts<Bytes>::makeInOrder(std::span<const int16_t> counts, Make make) {
     allocate();
-    // A bit per count, its sign bit flipped: the words' order is the counts'.
-    std::vector<uint64_t> met(65536 / 64);
-    for (const int16_t count : counts) {
-        const unsigned bit = static_cast<uint16_t>(count) ^ 0x8000u;
-        met[bit / 64] |= uint64_t{1} << (bit % 64);
-    }
-    for (std::size_t word = 0; word < met.size(); ++word)
-        for (uint64_t bits = met[word]; bits != 0; bits &= bits - 1) {
-            const auto key = static_cast<uint16_t>(
-                (word * 64 + static_cast<unsigned>(std::countr_zero(bits))) ^ 0x8000u);
-            if (index_[key] != 0) continue;
-            char text[Bytes + kMaxCsvRowBytes];
-            store(key, text,
-                  static_cast<std::size_t>(make(text, static_cast<int16_t>(key)) - text));
-        }
+    forEachHeldCount(counts, [&](int16_t count) {
+        const auto key = static_cast<uint16_t>(count);
+        if (index_[key] != 0) return;
+        char text[Bytes + kMaxCsvRowBytes];
+        store(key, text, static_cast<std::size_t>(make(text, count) - text));
+    });
 }
 
 char* CsvRowWriter::copyLength(char* out, int16_t count1, double& value) {

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 #include "plot/cairo/BandedStroke.h"
+#include "plot/cairo/PictureThreads.h"
 
 namespace keldran::plot {
 namespace {
 
 constexpr size_t kBandedFromSteps = 2048;
-
-// A plot's bands are a few dozen: four threads draw them in a third of the
-// time where the cores are free, and cost little more where they are not.
-unsigned bandThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-}
 
 bool onlyLines(const Path& path) {
     return std::all_of(path.steps().begin(), path.steps().end(), [](const Path::Step& step) {
@@ -111,7 +105,7 @@ bool CairoCanvas::strokeInBands(const Path& path, const Pen& pen) {
     if (path.steps().size() < kBandedFromSteps || pen.dashOn > 0.0 || !pen.roundJoins ||
         !onlyLines(path))
         return false;
-    return strokeImageInBands(cairo_, path, clips_, pen.width + 1.0, bandThreads());
+    return strokeImageInBands(cairo_, path, clips_, pen.width + 1.0, pictureThreads());
 }
 
 void CairoCanvas::stroke(const Path& path, const Pen& pen) {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "plot/cairo/PictureThreads.h"
+
 namespace keldran::plot {
 namespace {
 
@@ -245,10 +247,6 @@ bool writeImageData(png_structp png, Pieces& pieces, bool& outOfMemory) {
            writeChunk(png, "IEND", nullptr, 0);
 }
 
-unsigned pngThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-}
-
 }  // namespace
 
 void writePng(cairo_surface_t* image, const PictureSink& sink) {
@@ -272,7 +270,7 @@ void writePng(cairo_surface_t* image, const PictureSink& sink) {
     if (made && info && writeHeader(png, info, pixels.width, pixels.height)) {
         Pieces& pieces = *made;
         std::vector<std::thread> helpers;
-        const unsigned threads = std::min<unsigned>(pngThreads(), pieces.count());
+        const unsigned threads = std::min<unsigned>(pictureThreads(), pieces.count());
         try {
             helpers.reserve(threads);
             for (unsigned i = 1; i < threads; ++i)
